@@ -352,8 +352,8 @@ bool World::task_ready(const TaskEntry& e, bool end_of_frame) const {
 void World::run_tasks(bool end_of_frame) {
   std::vector<Component*> owners = task_owners_;
   std::vector<TaskId> ids;
+  // Owners stay valid for the whole frame: destroys are deferred to its end.
   for (Component* owner : owners) {
-    if (std::find(task_owners_.begin(), task_owners_.end(), owner) == task_owners_.end()) continue;
     ids.clear();
     for (auto& t : owner->tasks_) ids.push_back(t->id);
     for (TaskId id : ids) {
