@@ -1,0 +1,42 @@
+// The one scene of the game (menu, workshop and gallery), built in code. build_scene creates
+// every object and wires the references; each subsystem adds its objects in its own build_*.cpp,
+// called in the order below. A reload destroys everything and calls build_scene again.
+#pragma once
+#include "engine/core/world.h"
+
+class C_Variable;
+class C_GameMananger;
+class C_UIController;
+
+// What the parts of the builder share while the scene is being built.
+struct SceneContext {
+  eng::World& world;
+  eng::GameObject* camera = nullptr;       // "Main Camera", orthographic size 1 at z = -10
+  eng::GameObject* workshop = nullptr;     // mg_bgGame: root of the workshop stage (hidden at start)
+  eng::GameObject* menu = nullptr;         // root of the main menu
+  eng::GameObject* left_anchor = nullptr;  // top-left screen corner (placed by the step controller)
+  eng::GameObject* right_anchor = nullptr; // top-right corner, 2 units in front of the camera
+  eng::GameObject* down_anchor = nullptr;  // bottom edge centre
+  C_Variable* variable = nullptr;
+  C_GameMananger* manager = nullptr;
+  C_UIController* ui = nullptr;
+};
+
+void build_scene(eng::World& world);
+
+// Parts, in build order.
+void build_shell(SceneContext& ctx);    // camera, shared state, manager, step controller, fade, services
+void build_buttons(SceneContext& ctx);  // sound manager and the workshop's navigation buttons
+void build_menu(SceneContext& ctx);     // the main menu
+void build_hand(SceneContext& ctx);     // nail library, the hand on its stage, backgrounds
+void build_fingers(SceneContext& ctx);  // finger buttons, close-up fingers, finger controller
+
+// Sorting layers, back to front.
+namespace sorting {
+inline constexpr int kBackground = 0;
+inline constexpr int kStage = 10;
+inline constexpr int kCloseUp = 20;
+inline constexpr int kUi = 30;
+inline constexpr int kMenu = 40;
+inline constexpr int kFade = 100;
+}  // namespace sorting

@@ -1,0 +1,179 @@
+// Game manager: start-up order, fades at 0.8 per second, finger choice and return, endings.
+#include "shell/C_GameMananger.h"
+
+#include <algorithm>
+
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/core/world.h"
+#include "services/AdsPlugin.h"
+#include "shell/C_UIController.h"
+#include "shell/C_Variable.h"
+
+using eng::Task;
+
+void C_GameMananger::start() {
+  if (!mc_this) mc_this = this;
+  f_Init();
+}
+
+void C_GameMananger::f_Init() {
+  // Each controller is the single one of its kind; those a scene lacks are skipped.
+  std::vector<std::pair<InitOrder, ControllerPort*>> found;
+  for (eng::Component* c : game_object().world().find_components<eng::Component>())
+    if (auto* p = dynamic_cast<ControllerPort*>(c)) {
+      const InitOrder o = p->init_order();
+      if (std::none_of(found.begin(), found.end(), [o](auto& f) { return f.first == o; })) found.push_back({o, p});
+    }
+  std::stable_sort(found.begin(), found.end(), [](auto& a, auto& b) { return a.first < b.first; });
+  for (auto& f : found) f.second->f_Init();
+  set_overlay(0);
+  if (mh_preloader) mh_preloader->set_active(false);
+  if (mg_bgGame) mg_bgGame->set_active(false);
+}
+
+void C_GameMananger::set_overlay(float alpha) {
+  if (mh_spriteRenderer) mh_spriteRenderer->color = {0, 0, 0, alpha};
+}
+
+Task C_GameMananger::IEStartGame() {
+  if (auto sound = find_port<SoundPort>()) sound->f_ActivBG();
+  const eng::TaskId fade = start_task("IEStartPreloader", IEStartPreloader());
+  co_await eng::wait_task(fade);
+  eng::log("Start");
+  if (auto menu = find_port<MenuPort>()) menu->f_DiactivLevel();
+  start_task("IEDonePreloader", IEDonePreloader());
+}
+
+Task C_GameMananger::IEStartPreloader() {
+  if (mh_preloader) mh_preloader->set_active(true);
+  float progress = 0;
+  const eng::Time& time = game_object().world().time();
+  while (progress < 1) {
+    progress += time.delta * kFadeRate;
+    set_overlay(progress);
+    co_await eng::next_frame();
+  }
+}
+
+Task C_GameMananger::fade_from_black(bool show_workshop) {
+  if (show_workshop && mg_bgGame) mg_bgGame->set_active(true);
+  float progress = 1;
+  const eng::Time& time = game_object().world().time();
+  while (progress > 0) {
+    progress -= time.delta * kFadeRate;
+    set_overlay(progress);
+    co_await eng::next_frame();
+  }
+  set_overlay(0);
+  if (mh_preloader) mh_preloader->set_active(false);
+}
+
+Task C_GameMananger::IEHidePreloader() { return fade_from_black(true); }
+Task C_GameMananger::IEHidePreloaderWithOutActivateGame() { return fade_from_black(false); }
+
+Task C_GameMananger::IEDonePreloader() {
+  const eng::TaskId fade = start_task("IEHidePreloader", IEHidePreloader());
+  co_await eng::wait_task(fade);
+  eng::log("IEDonePreloader");
+  AdsPlugin::Instance().ShowInterstitialAd();
+  if (C_UIController* ui = C_UIController::mc_this.get()) ui->f_ActivButton();
+}
+
+Task C_GameMananger::IEChoiseFinger(int _idFinger) {
+  C_Variable& v = game_state();
+  auto hand = find_port<HandStagePort>();
+  AdsPlugin::Instance().ShowInterstitialAd();
+  if (hand) hand->f_DiactivAllFinger();
+  if (C_UIController* ui = C_UIController::mc_this.get()) ui->f_DiactivButton();
+  v.m_activButton = false;
+  v.f_RemuveFinger(_idFinger);
+  v.m_idStepLevel = 7;
+  co_await eng::wait_seconds(1);
+  if (hand) hand->f_ActivHandMuve(_idFinger);
+  co_await eng::wait_seconds(1);
+  if (hand) hand->f_ActivHand(false, _idFinger);
+  if (auto fingers = find_port<FingerWorkPort>()) fingers->f_ActivFinger(_idFinger);
+  if (C_UIController* ui = C_UIController::mc_this.get()) ui->f_ActivButton();
+}
+
+Task C_GameMananger::IEReturnHend() {
+  if (C_UIController* ui = C_UIController::mc_this.get()) ui->f_DiactivButton();
+  if (auto paint = find_port<PaintPort>()) paint->f_DoneDraw();
+  co_await eng::wait_seconds(1);
+  C_Variable& v = game_state();
+  v.m_idStepLevel = 6;
+  if (auto fingers = find_port<FingerWorkPort>()) {
+    eng::Component* owner = fingers.component();
+    const eng::TaskId back = owner->start_task("IEDiactivFinger", fingers->IEDiactivFinger());
+    co_await eng::wait_task(back);
+  }
+  auto hand = find_port<HandStagePort>();
+  if (hand) {
+    hand->f_ActivHand(true, 0);
+    hand->f_ActivHandMuve(5);
+  }
+  co_await eng::wait_seconds(1);
+  if (C_UIController* ui = C_UIController::mc_this.get()) ui->f_ActivButton();
+  // Copy: activating a button must not invalidate the walk over the list.
+  const std::vector<int32_t> left = game_state().l_idFinger;
+  if (hand)
+    for (int32_t id : left) hand->f_ActivFingers(id, true);
+}
+
+void C_GameMananger::ReturnToMainMenu() { start_task("IEDoneGameBackToMenu", IEDoneGameBackToMenu()); }
+
+Task C_GameMananger::IEDoneGameBackToMenu() {
+  if (mh_preloader) mh_preloader->set_active(true);
+  float progress = 0;
+  const eng::Time& time = game_object().world().time();
+  while (progress < 1) {
+    progress += time.delta * kFadeRate;
+    set_overlay(progress);
+    co_await eng::next_frame();
+  }
+  set_overlay(1);
+  if (mh_preloader) mh_preloader->set_active(false);
+  eng::log("GamesFinishAndCallback");
+  game_object().world().request_reload(0);
+}
+
+void C_GameMananger::ReturnToMainMenuAfterPhoto() { start_task("IEDoneGameAfterPhoto", IEDoneGameAfterPhoto()); }
+
+Task C_GameMananger::IEDoneGameAfterPhoto() {
+  const eng::Time& time = game_object().world().time();
+  if (mh_preloader) mh_preloader->set_active(true);
+  float progress = 0;
+  while (progress <= 1) {
+    progress += time.delta * kFadeRate;
+    set_overlay(progress);
+    co_await eng::next_frame();
+  }
+  set_overlay(1);
+  if (screenchotPhoto) screenchotPhoto->HidePhotoFrame();
+  if (character) character->ActivateFinalAnimation();
+  progress = 1;
+  while (progress >= 0) {  // the first step of the fade from black runs in this same frame
+    progress -= time.delta * kFadeRate;
+    set_overlay(progress);
+    co_await eng::next_frame();
+  }
+  set_overlay(0);
+  co_await eng::wait_seconds(8);
+  progress = 0;
+  while (progress <= 1) {
+    progress += time.delta * kFadeRate;
+    set_overlay(progress);
+    co_await eng::next_frame();
+  }
+  if (character) character->Deactivate();
+  set_overlay(1);
+  if (mh_preloader) mh_preloader->set_active(false);
+  eng::log("GamesFinishAndCallback");
+  game_object().world().request_reload(0);
+}
+
+void SetupFrameRate::start() {
+  eng::FramePacing::vsync_count = 0;
+  eng::FramePacing::target_frame_rate = 60;
+}

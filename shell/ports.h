@@ -1,0 +1,164 @@
+// What the game shell calls on the other subsystems. Each subsystem's controller implements the
+// interface of its role (C_HandConstructor is a HandStagePort, the Next button a ButtonPort...),
+// so the shell, the scene and the tests meet on these names and nothing else. Link<I> is a weak
+// reference to a component seen through one of its interfaces.
+#pragma once
+#include <string>
+
+#include "engine/core/object.h"
+#include "engine/core/world.h"
+#include "engine/core/task.h"
+
+// Order in which the game manager initialises the controllers at scene start.
+enum class InitOrder {
+  Variable = 1,
+  SpriteNail,
+  Sound,
+  Menu,
+  Gallery,
+  Steps,
+  Hand,
+  Fingers,
+  Photo,
+};
+
+// A controller the game manager initialises, once per scene load, in InitOrder.
+class ControllerPort {
+ public:
+  virtual ~ControllerPort() = default;
+  virtual InitOrder init_order() const = 0;
+  virtual void f_Init() = 0;
+};
+
+// An on-screen button that slides in and out with its step.
+class ButtonPort {
+ public:
+  virtual ~ButtonPort() = default;
+  virtual void f_ActivButton() = 0;    // slide in
+  virtual void f_DiactivButton() = 0;  // slide out
+  virtual void f_RestartPos() = 0;     // jump to the parked position
+};
+
+// A tool panel of a workshop step.
+class PanelPort {
+ public:
+  virtual ~PanelPort() = default;
+  virtual void f_ActivPanel() = 0;
+  virtual void f_DiactivPanel() = 0;
+};
+
+// A colour row: also parks without stopping its other motion.
+class ColorPanelPort : public PanelPort {
+ public:
+  virtual void f_TargetPanel() = 0;
+};
+
+class CharacterPort {
+ public:
+  virtual ~CharacterPort() = default;
+  virtual void Deactivate() = 0;
+  virtual void ActivateFinalAnimation() = 0;
+};
+
+class RingPort {
+ public:
+  virtual ~RingPort() = default;
+  virtual void DeactivateButtonsRingsAnimation() = 0;
+};
+
+class InstrumentPort {
+ public:
+  virtual ~InstrumentPort() = default;
+  virtual void f_RestartPos() = 0;
+  virtual void f_IntiPos() = 0;
+};
+
+class SoundPort {
+ public:
+  virtual ~SoundPort() = default;
+  virtual void f_ActivBG() = 0;
+  virtual void f_Clik(int id) = 0;
+};
+
+class MenuPort {
+ public:
+  virtual ~MenuPort() = default;
+  virtual void f_DiactivLevel() = 0;
+};
+
+class HandStagePort {
+ public:
+  virtual ~HandStagePort() = default;
+  virtual void f_StartGame() = 0;
+  virtual void f_DiactivAllFinger() = 0;
+  virtual void f_ActivHand(bool activ, int idFinger) = 0;
+  virtual void f_ActivHandMuve(int idHandMuve) = 0;
+  virtual void f_ActivFingers(int idButton, bool activ) = 0;
+};
+
+class FingerWorkPort {
+ public:
+  virtual ~FingerWorkPort() = default;
+  virtual void f_ActivFinger(int idFinger) = 0;
+  // Started by name ("IEDiactivFinger") on the implementing component; ends when the finger is back.
+  virtual eng::Task IEDiactivFinger() = 0;
+  virtual void f_NextStep() = 0;
+};
+
+class PaintPort {
+ public:
+  virtual ~PaintPort() = default;
+  virtual void f_DoneDraw() = 0;
+};
+
+class PhotoPort {
+ public:
+  virtual ~PhotoPort() = default;
+  virtual void f_Photo() = 0;
+  virtual void HidePhotoFrame() = 0;
+};
+
+class GalleryPort {
+ public:
+  virtual ~GalleryPort() = default;
+  virtual void f_Activate() = 0;
+};
+
+// Weak reference to a component through interface I. Reads as none once the object is gone.
+template <class I>
+class Link {
+ public:
+  Link() = default;
+  Link(std::nullptr_t) {}
+  template <class C>
+  Link(C* c) : ref_(static_cast<eng::Component*>(c)), ptr_(static_cast<I*>(c)) {}
+  I* get() const { return ref_ ? ptr_ : nullptr; }
+  I* operator->() const {
+    I* p = get();
+    assert(p && "Link is none: set it in the scene builder or test it before use");
+    return p;
+  }
+  explicit operator bool() const { return get() != nullptr; }
+  eng::Component* component() const { return ref_.get(); }
+  // The component seen as I, or none when it does not implement I.
+  static Link of(eng::Component* c) {
+    Link l;
+    if (I* p = dynamic_cast<I*>(c)) {
+      l.ref_ = c;
+      l.ptr_ = p;
+    }
+    return l;
+  }
+
+ private:
+  eng::Ref<eng::Component> ref_;
+  I* ptr_ = nullptr;
+};
+
+// The first component of the current world that implements I, as a Link.
+template <class I>
+Link<I> find_port() {
+  for (eng::Component* c : eng::World::current()->find_components<eng::Component>())
+    if (Link<I> l = Link<I>::of(c)) return l;
+  return {};
+}
