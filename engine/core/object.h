@@ -18,7 +18,16 @@ namespace eng {
 class World;
 class GameObject;
 class Component;
-struct TaskEntry;
+
+// One running frame task, owned by its component; the world schedules it.
+struct TaskEntry {
+  TaskId id = 0;
+  std::string name;
+  Task::Handle handle;
+  Component* owner = nullptr;
+  bool executing = false;
+  bool cancelled = false;
+};
 
 // ---- ObjectId and Ref<T> -------------------------------------------------------------------
 

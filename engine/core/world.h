@@ -17,15 +17,6 @@ namespace eng {
 
 enum class Phase { Input, Animate, Render };
 
-struct TaskEntry {
-  TaskId id = 0;
-  std::string name;
-  Task::Handle handle;
-  Component* owner = nullptr;
-  bool executing = false;
-  bool cancelled = false;
-};
-
 class World {
  public:
   World();
