@@ -1,0 +1,90 @@
+// Shared button behaviour: slides, parking, the press pulse and the gated press.
+#include "shell/C_AnimatedButton.h"
+
+#include "engine/core/world.h"
+#include "shell/C_Variable.h"
+
+void C_AnimatedButton::awake() {
+  if (!mt_trans) mt_trans = &game_object();
+}
+
+float C_AnimatedButton::slide_value() const {
+  const eng::Vec3 p = trans().local_position;
+  return def_.axis == ButtonDef::Axis::X ? p.x : p.y;
+}
+
+void C_AnimatedButton::write(float value) {
+  eng::Transform& t = trans();
+  if (def_.axis == ButtonDef::Axis::X)
+    t.local_position = {value, t.local_position.y, 0};
+  else
+    t.local_position = {0, value, 0};
+}
+
+void C_AnimatedButton::f_ActivButton() {
+  const auto [from, to] = in_keys();
+  ac_muve.move_key(0, {0, from, 0, 0});
+  ac_muve.move_key(1, {1, to, 0, 0});
+  start_task("IEMuve", IEMuve());  // a slide still running is not stopped
+}
+
+void C_AnimatedButton::f_DiactivButton() {
+  stop_task("IEMuve");
+  ac_muve.move_key(0, {0, slide_value(), 0, 0});
+  ac_muve.move_key(1, {1, def_.out_to, 0, 0});
+  start_task("IEMuve", IEMuve());
+}
+
+void C_AnimatedButton::f_RestartPos() {
+  eng::Transform& t = trans();
+  if (def_.axis == ButtonDef::Axis::X)
+    t.local_position.x = def_.park;
+  else
+    t.local_position.y = def_.park;
+}
+
+eng::Task C_AnimatedButton::IEMuve() {
+  const eng::Time& time = game_object().world().time();
+  float t = 0;
+  while (t < 1) {
+    t += time.delta;
+    write(ac_muve.evaluate(t));
+    co_await eng::next_frame();
+  }
+}
+
+void C_AnimatedButton::apply_scale(float s) { trans().local_scale = {s, s, 1}; }
+
+eng::Task C_AnimatedButton::IEScale() {
+  const eng::Time& time = game_object().world().time();
+  float s = 1 - time.delta;
+  apply_scale(s);
+  co_await eng::next_frame();
+  while (s > 0.9f) {
+    s -= time.delta;
+    apply_scale(s);
+    co_await eng::next_frame();
+  }
+  s = 0.9f + time.delta;
+  apply_scale(s);
+  while (s < 1.1f) {
+    s += time.delta;
+    apply_scale(s);
+    co_await eng::next_frame();
+  }
+  s = 1.1f - time.delta;
+  apply_scale(s);
+  while (s > 1) {
+    s -= time.delta;
+    apply_scale(s);
+    co_await eng::next_frame();
+  }
+  if (def_.act_at_end) action();
+}
+
+void C_AnimatedButton::on_press() {
+  if (!game_state().m_activButton) return;
+  if (def_.pulse) start_task("IEScale", IEScale());
+  if (auto sound = find_port<SoundPort>()) sound->f_Clik(def_.click);
+  if (!def_.act_at_end) action();
+}

@@ -1,0 +1,54 @@
+// The behaviour every on-screen button shares: slide in from beyond the screen edge (IEMuve,
+// one second, keys rewritten before each slide so a button sent away mid-slide leaves from where
+// it is), park far outside, ignore presses while the input gate is closed, and answer a press
+// with a squash-and-pop (IEScale) and a click. Each button class gives its own row of values
+// (ButtonDef) and its action.
+#pragma once
+#include <utility>
+
+#include "engine/core/curve.h"
+#include "engine/core/object.h"
+#include "engine/input/pointer_handler.h"
+#include "shell/ports.h"
+
+struct ButtonDef {
+  enum class Axis { X, Y };
+  Axis axis = Axis::X;       // the slide writes (curve(t), y, 0) or (0, curve(t), 0)
+  float in_from = 0.2f;      // f_ActivButton keys: time 0 -> time 1
+  float in_to = -0.15f;
+  float out_to = 0.2f;       // f_DiactivButton: current -> this
+  float park = 0.7f;         // f_RestartPos
+  bool pulse = true;         // has IEScale
+  int click = 4;             // click index of the sound manager
+  bool act_at_end = false;   // the action runs when IEScale ends instead of at the press
+};
+
+class C_AnimatedButton : public eng::Component, public ButtonPort, public eng::PointerHandler {
+ public:
+  eng::Curve ac_muve = eng::Curve::ease(0, 0.2f, 1, -0.15f);  // local x (or y) over the slide's 0..1 s
+  eng::Ref<eng::GameObject> mt_trans;                          // the button's transform (its own object)
+
+  explicit C_AnimatedButton(ButtonDef def) : def_(def) {}
+  const ButtonDef& def() const { return def_; }
+
+  void awake() override;
+  void f_ActivButton() override;
+  void f_DiactivButton() override;
+  void f_RestartPos() override;
+  void on_press() override;
+  eng::Task IEMuve();
+  eng::Task IEScale();
+
+ protected:
+  // The row's action; runs at the press or, with act_at_end, when the pulse ends.
+  virtual void action() = 0;
+  // Keys of the slide in, computed at each slide (some menu buttons follow their parent's x).
+  virtual std::pair<float, float> in_keys() const { return {def_.in_from, def_.in_to}; }
+  eng::Transform& trans() const { return mt_trans ? mt_trans->transform : transform(); }
+  float slide_value() const;
+
+ private:
+  void write(float value);
+  void apply_scale(float s);
+  ButtonDef def_;
+};

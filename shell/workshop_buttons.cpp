@@ -1,0 +1,28 @@
+// Actions of the workshop's navigation buttons.
+#include "shell/workshop_buttons.h"
+
+#include "services/AdsPlugin.h"
+#include "shell/C_GameMananger.h"
+#include "shell/C_UIController.h"
+#include "shell/C_Variable.h"
+
+void C_ButtonBack::action() {
+  AdsPlugin::Instance().ShowInterstitialAd();
+  if (C_GameMananger* gm = C_GameMananger::mc_this.get()) gm->start_task("IEReturnHend", gm->IEReturnHend());
+}
+
+void C_ButtonHome::action() {
+  if (C_GameMananger* gm = C_GameMananger::mc_this.get()) gm->ReturnToMainMenu();
+}
+
+void C_ButtonNext::action() {
+  AdsPlugin::Instance().ShowInterstitialAd();
+  if (auto fingers = find_port<FingerWorkPort>()) fingers->f_NextStep();
+}
+
+void C_ButtonPhoto::action() {
+  if (C_GameMananger* gm = C_GameMananger::mc_this.get())
+    if (gm->screenchotPhoto) gm->screenchotPhoto->f_Photo();
+  if (C_UIController* ui = C_UIController::mc_this.get()) ui->f_ActivPhoto();
+  game_state().m_activButton = false;
+}
