@@ -21,7 +21,8 @@ const SineTable kSine;
 double sine01(double phase) {
   phase -= std::floor(phase);
   double x = phase * kSineSize;
-  int i = static_cast<int>(x);
+  // A phase a hair below 1 can round up to exactly 1 in the subtraction above.
+  int i = std::min(static_cast<int>(x), kSineSize - 1);
   double frac = x - i;
   return kSine.v[i] + (kSine.v[i + 1] - kSine.v[i]) * frac;
 }
