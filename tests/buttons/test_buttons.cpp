@@ -1,0 +1,168 @@
+// Sound manager and the workshop buttons: the gate, dropped clicks, the loop source, the music
+// change, slides that leave from where they are, the press pulse, and the photo button.
+#include <gtest/gtest.h>
+
+#include "engine/audio/audio.h"
+#include "engine/audio/test_backend.h"
+#include "engine/core/engine.h"
+#include "scene/scene.h"
+#include "shell/C_SaundMananger.h"
+#include "shell/C_UIController.h"
+#include "shell/C_Variable.h"
+#include "shell/workshop_buttons.h"
+#include "tests/support/scene_harness.h"
+
+using namespace eng;
+
+namespace {
+void shell_and_buttons(World& w) {
+  SceneContext ctx{w};
+  build_shell(ctx);
+  build_buttons(ctx);
+}
+
+struct Buttons : ::testing::Test {
+  test::SceneHarness h{shell_and_buttons};
+  void SetUp() override {
+    h.load();
+    h.step();
+  }
+  C_SaundMananger& sound() { return *C_SaundMananger::mc_this; }
+  TestAudioBackend& audio() { return *Audio::test_backend(); }
+  int started(const std::string& clip) {
+    int n = 0;
+    for (auto& s : audio().started())
+      if (s.clip == clip) ++n;
+    return n;
+  }
+  template <class B>
+  B& button(const char* name) {
+    return *h.world.find_by_name(name)->get<B>();
+  }
+};
+}  // namespace
+
+TEST_F(Buttons, MusicStartsOnTheMenuTuneAndEveryClipLoads) {
+  ASSERT_TRUE(sound().ma_bg->is_playing());
+  EXPECT_EQ(sound().ma_bg->clip->name(), "Saund/BG/BG_0");
+  for (auto* table : {&sound().ma_bgClip, &sound().ma_uiClip, &sound().ma_otherClip})
+    for (auto& clip : *table) EXPECT_TRUE(clip);
+  EXPECT_EQ(sound().ma_uiClip.size(), 9u);
+  EXPECT_EQ(sound().ma_otherClip.size(), 5u);
+  EXPECT_EQ(sound().ma_uiClip[7]->name(), "Saund/UI/ChoiseFinger");
+}
+
+TEST_F(Buttons, TwoClicksInOneFrameOnlyTheFirstIsHeard) {
+  sound().f_Clik(4);
+  sound().f_Clik(6);
+  h.step();
+  EXPECT_EQ(started("Saund/UI/Next"), 1);
+  EXPECT_EQ(started("Saund/UI/Item"), 0);
+  h.run_seconds(1.5f);  // the click has ended: the next one plays
+  sound().f_Clik(6);
+  EXPECT_EQ(started("Saund/UI/Item"), 1);
+}
+
+TEST_F(Buttons, TheLoopKeepsItsFirstIndexUntilStopped) {
+  sound().f_SaundLoop(2);
+  h.run_seconds(0.5f);
+  sound().f_SaundLoop(4);
+  EXPECT_EQ(sound().ma_otherLoop->clip->name(), "Saund/Other/Draw");
+  h.run_seconds(5);  // far past the clip's length: it loops
+  EXPECT_TRUE(sound().ma_otherLoop->is_playing());
+  sound().f_StopSaundLoop();
+  EXPECT_FALSE(sound().ma_otherLoop->is_playing());
+  EXPECT_FALSE(sound().ma_otherLoop->clip);
+  sound().f_SaundLoop(4);
+  EXPECT_EQ(sound().ma_otherLoop->clip->name(), "Saund/Other/Sponge");
+}
+
+TEST_F(Buttons, MusicChangeFadesOutSwitchesAndFadesInEachTime) {
+  for (int round = 0; round < 2; ++round) {
+    sound().f_ActivBG();
+    float lowest = 1;
+    bool switched = false;
+    for (int f = 0; f < 150; ++f) {
+      h.step();
+      lowest = std::min(lowest, sound().ma_bg->volume());
+      switched |= sound().ma_bg->clip->name() == "Saund/BG/BG_1" && lowest <= 0.f;
+    }
+    EXPECT_LE(lowest, 0.f) << round;
+    EXPECT_TRUE(switched) << round;
+    EXPECT_FLOAT_EQ(sound().ma_bg->volume(), 1.f) << round;
+  }
+  EXPECT_EQ(started("Saund/BG/BG_1"), 2);
+}
+
+TEST_F(Buttons, HidingHalfwayThroughTheSlideInLeavesFromWhereItIs) {
+  auto& next = button<C_ButtonNext>("ButtonNext");
+  Transform& t = next.transform();
+  EXPECT_FLOAT_EQ(t.local_position.x, 0.7f);  // parked by the step controller
+  next.f_ActivButton();
+  h.run_seconds(0.5f);
+  const float mid = t.local_position.x;
+  EXPECT_NEAR(mid, 0.025f, 0.02f);  // half-way between 0.2 and -0.15
+  next.f_DiactivButton();
+  EXPECT_NEAR(t.local_position.x, mid, 0.002f);  // first step of the new slide: no jump
+  float prev = t.local_position.x;
+  for (int f = 0; f < 70; ++f) {
+    h.step();
+    EXPECT_GE(t.local_position.x + 1e-6f, prev);  // heads straight out
+    EXPECT_LE(t.local_position.x - prev, 0.02f);
+    prev = t.local_position.x;
+  }
+  EXPECT_FLOAT_EQ(t.local_position.x, 0.2f);
+  EXPECT_EQ(next.running_count("IEMuve"), 0);
+}
+
+TEST_F(Buttons, APressWhileTheGateIsClosedDoesNothing) {
+  auto& home = button<C_ButtonHome>("ButtonHome");
+  home.f_ActivButton();
+  h.run_seconds(1.1f);
+  game_state().m_activButton = false;
+  const size_t sounds = audio().started().size();
+  ASSERT_TRUE(h.press("ButtonHome"));
+  EXPECT_EQ(audio().started().size(), sounds);
+  EXPECT_EQ(home.running_count("IEScale"), 0);
+  EXPECT_EQ(home.transform().local_scale, Vec3(1, 1, 1));
+  EXPECT_FALSE(log_has("GamesFinishAndCallback"));
+}
+
+TEST_F(Buttons, ThePulsePassesBothBoundsAndSettlesAtOne) {
+  auto& next = button<C_ButtonNext>("ButtonNext");
+  float lo = 1, hi = 1;
+  next.start_task("IEScale", next.IEScale());
+  while (next.running_count("IEScale") > 0) {
+    h.step();
+    lo = std::min(lo, next.transform().local_scale.x);
+    hi = std::max(hi, next.transform().local_scale.x);
+  }
+  EXPECT_LE(lo, 0.9f);
+  EXPECT_GE(hi, 1.1f);
+  const float end = next.transform().local_scale.x;
+  EXPECT_LE(end, 1.f);
+  EXPECT_GE(end, 1.f - h.kStep - 1e-4f);
+}
+
+TEST_F(Buttons, HomePressClicksPulsesAndLeavesForTheMenu) {
+  auto& home = button<C_ButtonHome>("ButtonHome");
+  home.f_ActivButton();
+  h.run_seconds(1.1f);
+  ASSERT_TRUE(h.press("ButtonHome"));
+  EXPECT_EQ(started("Saund/UI/Home"), 1);
+  EXPECT_EQ(home.running_count("IEScale"), 1);
+  h.run_seconds(1.4f);
+  EXPECT_TRUE(log_has("GamesFinishAndCallback"));
+}
+
+TEST_F(Buttons, ThePhotoButtonClosesTheGate) {
+  auto& photo = button<C_ButtonPhoto>("ButtonPhoto");
+  photo.f_ActivButton();
+  h.run_seconds(1.1f);
+  EXPECT_TRUE(game_state().m_activButton);
+  ASSERT_TRUE(h.press("ButtonPhoto"));
+  EXPECT_FALSE(game_state().m_activButton);
+  EXPECT_EQ(started("Saund/UI/Photo"), 1);
+  EXPECT_EQ(photo.running_count("IEScale"), 0);  // no pulse on this one
+  EXPECT_GT(photo.running_count("IEMuve"), 0);   // f_ActivPhoto sends it away
+}

@@ -1,0 +1,59 @@
+// The scene harness: builds a scene (the real one by default) in a fresh world with a headless
+// screen of a chosen size, a temporary data directory and the test audio backend, and drives it
+// with an exact 60 fps step. Presses go through the real input path at the on-screen position of
+// a named object.
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/core/engine.h"
+
+namespace eng {
+class Window;
+class Renderer;
+}
+
+namespace test {
+
+class SceneHarness {
+ public:
+  using Builder = std::function<void(eng::World&)>;
+  struct Def {
+    int width = 1080;
+    int height = 1920;
+    bool render = false;  // attach a headless renderer (needed for screenshots and pixel checks)
+  };
+  // Builder none: the game's own scene.
+  explicit SceneHarness(Builder builder = nullptr);
+  SceneHarness(Builder builder, Def def);
+  ~SceneHarness();
+
+  eng::World world;
+  static constexpr float kStep = 1 / 60.f;
+
+  void load();
+  void step(int frames = 1);
+  void run_seconds(float seconds);
+  // Steps until `done` holds or `max_seconds` of game time pass; true if it held.
+  bool run_until(const std::function<bool()>& done, float max_seconds);
+
+  // Screen position (pixels, origin bottom-left) of the object's world position, or none.
+  std::optional<eng::Vec2> screen_of(const std::string& object_name) const;
+  // Press and release at the object's screen position through the input path (one frame held).
+  bool press(const std::string& object_name);
+  void press_at(eng::Vec2 screen);
+  bool screenshot(const std::string& png_path);
+
+  const std::string& data_dir() const { return data_dir_; }
+  eng::Renderer* renderer() const { return renderer_.get(); }
+
+ private:
+  Builder builder_;
+  Def def_;
+  std::string data_dir_;
+  std::unique_ptr<eng::Window> window_;
+  std::unique_ptr<eng::Renderer> renderer_;
+};
+
+}  // namespace test
