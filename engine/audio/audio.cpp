@@ -1,0 +1,209 @@
+// Clip loading and caching, the audio source component, and the process-wide audio state
+// (backend, pause, resource root). Leans on decode.h for the file formats and on the world's
+// Input phase to tick the backend's clock.
+#include "engine/audio/audio.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <map>
+
+#include "build_settings.h"
+#include "engine/audio/decode.h"
+#include "engine/audio/device_backend.h"
+#include "engine/audio/test_backend.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+
+namespace eng {
+namespace {
+
+struct State {
+  std::unique_ptr<AudioBackend> backend = std::make_unique<TestAudioBackend>();
+  std::string root = settings::kResourceDir;
+  std::map<std::string, std::shared_ptr<AudioClip>, std::less<>> clips;  // none: failed to load
+  std::vector<World*> attached;
+};
+
+State& state() {
+  static State s;
+  return s;
+}
+
+// Lives in a world's hook; when the world goes, so does our note that it was attached.
+struct AttachGuard {
+  World* world;
+  explicit AttachGuard(World* w) : world(w) {}
+  AttachGuard(const AttachGuard&) = delete;
+  AttachGuard& operator=(const AttachGuard&) = delete;
+  ~AttachGuard() { std::erase(state().attached, world); }
+};
+
+bool ends_with(std::string_view s, std::string_view tail) {
+  return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
+}
+
+std::optional<std::vector<uint8_t>> read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return std::nullopt;
+  return bytes;
+}
+
+std::shared_ptr<AudioClip> decode_file(std::string_view resource_path) {
+  const std::string base = state().root + "/" + std::string(resource_path);
+  std::vector<std::string> candidates;
+  if (ends_with(resource_path, ".wav") || ends_with(resource_path, ".ogg")) candidates.push_back(base);
+  else candidates = {base + ".wav", base + ".ogg"};
+
+  for (const std::string& file : candidates) {
+    auto bytes = read_file(file);
+    if (!bytes) continue;
+    std::string error;
+    auto sound = ends_with(file, ".ogg") ? decode_ogg(*bytes, error) : decode_wav(*bytes, error);
+    if (!sound) {
+      log_once("audio-decode:" + std::string(resource_path),
+               "Audio: cannot decode '" + std::string(resource_path) + "' (" + file + "): " + error);
+      return nullptr;
+    }
+    return AudioClip::from_samples(std::string(resource_path), sound->channels, sound->rate, std::move(sound->samples));
+  }
+  log_once("audio-missing:" + std::string(resource_path),
+           "Audio: missing clip '" + std::string(resource_path) + "' (looked for " + candidates.front() +
+               (candidates.size() > 1 ? " and .ogg" : "") + ")");
+  return nullptr;
+}
+
+}  // namespace
+
+// ---- AudioClip -------------------------------------------------------------------------------
+
+std::shared_ptr<AudioClip> AudioClip::load(std::string_view resource_path) {
+  auto& clips = state().clips;
+  if (auto it = clips.find(resource_path); it != clips.end()) return it->second;
+  auto clip = decode_file(resource_path);
+  clips.emplace(std::string(resource_path), clip);
+  return clip;
+}
+
+std::shared_ptr<AudioClip> AudioClip::from_samples(std::string name, int channels, int rate,
+                                                   std::vector<int16_t> samples) {
+  if (channels < 1 || channels > 2 || rate < 1 || rate > 384000) return nullptr;
+  if (samples.size() < static_cast<size_t>(channels)) return nullptr;
+  if (rate != kAudioRate) samples = resample(samples, channels, rate, kAudioRate);
+  samples.resize(samples.size() / static_cast<size_t>(channels) * static_cast<size_t>(channels));
+  if (samples.empty()) return nullptr;
+  std::shared_ptr<AudioClip> c(new AudioClip());
+  c->name_ = std::move(name);
+  c->channels_ = channels;
+  c->frames_ = static_cast<int>(samples.size() / static_cast<size_t>(channels));
+  c->samples_ = std::move(samples);
+  return c;
+}
+
+// ---- AudioSource -----------------------------------------------------------------------------
+
+AudioSource::AudioSource(const AudioSource& o)
+    : Cloneable<AudioSource>(o), clip(o.clip), loop(o.loop), play_on_awake(o.play_on_awake), volume_(o.volume_) {}
+
+AudioSource::~AudioSource() { stop(); }
+
+void AudioSource::set_volume(float v) {
+  volume_ = std::isnan(v) ? 0.f : std::clamp(v, 0.f, 1.f);
+  if (is_playing()) Audio::backend().set_volume(voice_, volume_);
+}
+
+void AudioSource::play() {
+  if (!clip) return;
+  stop();
+  World& w = game_object().world();
+  Audio::attach(w);
+  voice_ = Audio::backend().start({clip, volume_, loop, w.time().frame});
+  generation_ = Audio::generation();
+  sent_loop_ = loop;
+}
+
+void AudioSource::stop() {
+  if (voice_ && generation_ == Audio::generation()) Audio::backend().stop(voice_);
+  voice_ = 0;
+}
+
+bool AudioSource::is_playing() const {
+  return voice_ && generation_ == Audio::generation() && Audio::backend().playing(voice_);
+}
+
+float AudioSource::time() const {
+  return is_playing() ? static_cast<float>(Audio::backend().position(voice_)) : 0.f;
+}
+
+void AudioSource::on_enable() {
+  if (play_on_awake) play();
+}
+
+void AudioSource::on_disable() { stop(); }
+void AudioSource::on_destroy() { stop(); }
+
+void AudioSource::update() {
+  if (loop != sent_loop_ && is_playing()) {
+    Audio::backend().set_loop(voice_, loop);
+    sent_loop_ = loop;
+  }
+}
+
+// ---- Audio -----------------------------------------------------------------------------------
+
+void Audio::set_backend(std::unique_ptr<AudioBackend> backend) {
+  State& s = state();
+  s.backend = backend ? std::move(backend) : std::make_unique<TestAudioBackend>();
+  ++generation_;
+  apply_pause();
+}
+
+AudioBackend& Audio::backend() { return *state().backend; }
+
+TestAudioBackend* Audio::test_backend() { return dynamic_cast<TestAudioBackend*>(state().backend.get()); }
+
+bool Audio::use_device() {
+  std::string error;
+  auto device = DeviceAudioBackend::open(error);
+  if (!device) {
+    log("Audio: no audio device (" + error + "); playing silently");
+    return false;
+  }
+  set_backend(std::move(device));
+  return true;
+}
+
+void Audio::set_paused(bool paused) {
+  paused_ = paused;
+  apply_pause();
+}
+
+void Audio::set_suspended(bool suspended) {
+  suspended_ = suspended;
+  apply_pause();
+}
+
+void Audio::apply_pause() { state().backend->set_paused(paused_ || suspended_); }
+
+void Audio::set_resource_root(std::string dir) {
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  state().root = std::move(dir);
+  clear_clip_cache();
+}
+
+const std::string& Audio::resource_root() { return state().root; }
+
+void Audio::clear_clip_cache() { state().clips.clear(); }
+
+void Audio::attach(World& world) {
+  auto& attached = state().attached;
+  if (std::find(attached.begin(), attached.end(), &world) != attached.end()) return;
+  attached.push_back(&world);
+  auto guard = std::make_shared<AttachGuard>(&world);
+  world.add_hook(Phase::Input, [guard] { Audio::backend().advance(guard->world->time().unscaled_delta); });
+}
+
+}  // namespace eng

@@ -1,0 +1,134 @@
+// WAV parsing with bounds checks on every chunk, Ogg Vorbis through stb_vorbis (when the build
+// links it: NAIL_HAVE_VORBIS), and the linear resampler used to bring clips to the mixer's rate.
+#include "engine/audio/decode.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#ifdef NAIL_HAVE_VORBIS
+#define STB_VORBIS_HEADER_ONLY
+#include <stb/stb_vorbis.h>
+#endif
+
+namespace eng {
+namespace {
+
+uint16_t u16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint32_t u32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+         (static_cast<uint32_t>(p[3]) << 24);
+}
+
+std::optional<DecodedSound> fail(std::string& error, const char* why) {
+  error = why;
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<DecodedSound> decode_wav(std::span<const uint8_t> bytes, std::string& error) {
+  const uint8_t* p = bytes.data();
+  const size_t n = bytes.size();
+  if (n < 12 || std::memcmp(p, "RIFF", 4) != 0 || std::memcmp(p + 8, "WAVE", 4) != 0)
+    return fail(error, "not a RIFF WAVE file");
+
+  bool have_fmt = false;
+  int channels = 0, bits = 0;
+  uint32_t rate = 0;
+  size_t at = 12;
+  while (at + 8 <= n) {
+    const uint8_t* chunk = p + at;
+    const size_t size = u32(chunk + 4);
+    const size_t body = at + 8;
+    const size_t avail = n - body;
+    if (std::memcmp(chunk, "fmt ", 4) == 0) {
+      if (size < 16 || size > avail) return fail(error, "short fmt chunk");
+      const uint8_t* f = p + body;
+      uint16_t format = u16(f);
+      if (format == 0xFFFE) {  // extensible: the real format is the first two bytes of the sub-format
+        if (size < 40) return fail(error, "short extensible fmt chunk");
+        format = u16(f + 24);
+      }
+      if (format != 1) return fail(error, "not PCM");
+      channels = u16(f + 2);
+      rate = u32(f + 4);
+      bits = u16(f + 14);
+      if (bits != 16) return fail(error, "not 16-bit samples");
+      if (channels < 1 || channels > 2) return fail(error, "not mono or stereo");
+      if (rate < 1 || rate > 384000) return fail(error, "sample rate out of range");
+      if (u16(f + 12) != channels * 2) return fail(error, "block size does not match the channels");
+      have_fmt = true;
+    } else if (std::memcmp(chunk, "data", 4) == 0) {
+      if (!have_fmt) return fail(error, "data before fmt");
+      const size_t frame_bytes = static_cast<size_t>(channels) * 2;
+      const size_t frames = std::min(size, avail) / frame_bytes;
+      if (frames == 0) return fail(error, "no samples");
+      DecodedSound out;
+      out.channels = channels;
+      out.rate = static_cast<int>(rate);
+      out.samples.resize(frames * static_cast<size_t>(channels));
+      const uint8_t* s = p + body;
+      for (size_t i = 0; i < out.samples.size(); ++i) out.samples[i] = static_cast<int16_t>(u16(s + 2 * i));
+      return out;
+    }
+    if (size > avail) break;
+    at = body + size + (size & 1);  // chunks are padded to an even length
+  }
+  return fail(error, have_fmt ? "no data chunk" : "no fmt chunk");
+}
+
+bool ogg_supported() {
+#ifdef NAIL_HAVE_VORBIS
+  return true;
+#else
+  return false;
+#endif
+}
+
+std::optional<DecodedSound> decode_ogg(std::span<const uint8_t> bytes, std::string& error) {
+#ifdef NAIL_HAVE_VORBIS
+  if (bytes.empty() || bytes.size() > static_cast<size_t>(INT32_MAX)) return fail(error, "not an Ogg Vorbis file");
+  int channels = 0, rate = 0;
+  short* data = nullptr;
+  const int frames =
+      stb_vorbis_decode_memory(bytes.data(), static_cast<int>(bytes.size()), &channels, &rate, &data);
+  if (frames <= 0 || !data) {
+    std::free(data);
+    return fail(error, frames == 0 ? "no samples" : "not an Ogg Vorbis file");
+  }
+  DecodedSound out;
+  out.channels = channels;
+  out.rate = rate;
+  if (channels == 1 || channels == 2) out.samples.assign(data, data + static_cast<size_t>(frames) * static_cast<size_t>(channels));
+  std::free(data);
+  if (out.samples.empty()) return fail(error, "not mono or stereo");
+  if (rate < 1 || rate > 384000) return fail(error, "sample rate out of range");
+  return out;
+#else
+  (void)bytes;
+  return fail(error, "this build has no Ogg Vorbis decoder");
+#endif
+}
+
+std::vector<int16_t> resample(std::span<const int16_t> samples, int channels, int from_rate, int to_rate) {
+  const size_t ch = static_cast<size_t>(channels);
+  const size_t in_frames = samples.size() / ch;
+  if (from_rate == to_rate || in_frames == 0) return {samples.begin(), samples.begin() + static_cast<long>(in_frames * ch)};
+  const size_t out_frames = static_cast<size_t>(std::llround(static_cast<double>(in_frames) * to_rate / from_rate));
+  std::vector<int16_t> out(out_frames * ch);
+  const double step = static_cast<double>(from_rate) / to_rate;
+  for (size_t i = 0; i < out_frames; ++i) {
+    const double src = static_cast<double>(i) * step;
+    const size_t a = std::min(static_cast<size_t>(src), in_frames - 1);
+    const size_t b = std::min(a + 1, in_frames - 1);
+    const double t = src - static_cast<double>(a);
+    for (size_t c = 0; c < ch; ++c) {
+      const double v = samples[a * ch + c] * (1 - t) + samples[b * ch + c] * t;
+      out[i * ch + c] = static_cast<int16_t>(std::lround(v));
+    }
+  }
+  return out;
+}
+
+}  // namespace eng
