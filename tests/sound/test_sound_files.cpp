@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/sound/wav_reader.h"
+#include "tools/synth/wav.h"
 
 namespace {
 
@@ -90,6 +91,56 @@ std::vector<Clip> clips_where(bool (*keep)(Kind)) {
     if (keep(c.kind)) out.push_back(c);
   }
   return out;
+}
+
+// ---- The reader behind these checks ------------------------------------------------------
+
+void put16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
+  b[at] = static_cast<uint8_t>(v & 0xff);
+  b[at + 1] = static_cast<uint8_t>(v >> 8);
+}
+
+// A broken file must fail the checks, not slip through as a short or odd sound.
+TEST(SoundFileReader, RejectsMalformedFiles) {
+  synth::Audio audio;
+  audio.channels = {std::vector<float>(100, 0.25f)};
+  const std::vector<uint8_t> good = synth::encode_wav(audio);
+  struct Case {
+    const char* what;
+    void (*spoil)(std::vector<uint8_t>&);
+  };
+  const Case cases[] = {
+      {"data cut short",
+       [](std::vector<uint8_t>& b) {
+         b.resize(b.size() - 2);  // the RIFF size agrees, the data chunk claims more than is left
+         put16(b, 4, static_cast<uint16_t>(b.size() - 8));
+       }},
+      {"RIFF size wrong", [](std::vector<uint8_t>& b) { b[4] ^= 2; }},
+      {"not WAVE", [](std::vector<uint8_t>& b) { b[11] = 'X'; }},
+      {"float samples", [](std::vector<uint8_t>& b) { put16(b, 20, 3); }},
+      {"8-bit samples",
+       [](std::vector<uint8_t>& b) {
+         put16(b, 34, 8);    // bits
+         put16(b, 32, 1);    // block size
+         put16(b, 28, 44100);  // byte rate
+         put16(b, 30, 0);
+       }},
+      {"block size disagrees", [](std::vector<uint8_t>& b) { put16(b, 32, 4); }},
+      {"no data chunk",
+       [](std::vector<uint8_t>& b) {
+         b.resize(36);  // RIFF header and fmt chunk only
+         put16(b, 4, 28);
+       }},
+  };
+  std::string error;
+  ASSERT_TRUE(soundtest::parse_wav(good, error)) << error;
+  for (const Case& c : cases) {
+    std::vector<uint8_t> bytes = good;
+    c.spoil(bytes);
+    error.clear();
+    EXPECT_FALSE(soundtest::parse_wav(bytes, error)) << c.what;
+    EXPECT_FALSE(error.empty()) << c.what;
+  }
 }
 
 // ---- Every clip -------------------------------------------------------------------------------

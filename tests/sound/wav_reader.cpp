@@ -1,4 +1,5 @@
-// The sound tests' WAV reader (see wav_reader.h).
+// The sound tests' WAV reader (see wav_reader.h): walks the RIFF chunks, checks the fmt chunk
+// agrees with itself and that the data is whole frames. Standard library only.
 #include "tests/sound/wav_reader.h"
 
 #include <cstring>

@@ -1,4 +1,5 @@
-// Filter, echo and reverb of the synth (see dsp.h). Plain loops over float buffers.
+// Sine table, band-limiting step, biquad, echo and reverb of the synth (see dsp.h).
+// Plain loops over float buffers; the standard library only.
 #include "tools/synth/dsp.h"
 
 #include <algorithm>

@@ -1,4 +1,5 @@
-// WAV encoding and writing (see wav.h).
+// WAV encoding and writing (see wav.h): a 44-byte header and interleaved 16-bit samples,
+// written through a temporary file. Leans on render.h for the audio.
 #include "tools/synth/wav.h"
 
 #include <algorithm>
