@@ -1,0 +1,445 @@
+// The SDL side of drawing: GPU copies of textures and render textures, the frame texture that
+// cameras without a target draw into, collection and sorting of renderables, batched
+// SDL_RenderGeometry submission, present and read-back.
+//
+// Index: GPU copies | creation | frame | cameras | read-back
+#include "engine/render/renderer.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/platform/window.h"
+#include "engine/render/camera.h"
+#include "engine/render/png.h"
+#include "engine/render/render_texture.h"
+
+namespace eng {
+
+// One SDL texture made by a renderer for a Texture or a RenderTexture.
+struct Renderer::Gpu {
+  SDL_Texture* tex = nullptr;
+  Renderer* owner = nullptr;
+  Texture* texture = nullptr;         // set for a Texture's copy
+  RenderTexture* target = nullptr;    // set for a render texture
+  int w = 0, h = 0;
+};
+
+namespace {
+
+std::vector<Renderer*>& live_renderers() {
+  static std::vector<Renderer*> v;
+  return v;
+}
+
+SDL_Color to_sdl(const Color& c) {
+  auto b = [](float v) { return static_cast<Uint8>(std::lround(clamp01(v) * 255.f)); };
+  return {b(c.r), b(c.g), b(c.b), b(c.a)};
+}
+
+}  // namespace
+
+// ---- GPU copies ----------------------------------------------------------------------------
+
+void Renderer::release_gpu(void* p) {
+  auto* g = static_cast<Gpu*>(p);
+  std::erase(g->owner->gpus_, g);
+  if (g->tex) SDL_DestroyTexture(g->tex);
+  delete g;
+}
+
+void Renderer::upload(Texture& t) {
+  auto* g = static_cast<Gpu*>(t.gpu);
+  const int w = t.width(), h = t.height();
+  if (g && (g->owner != this || g->w != w || g->h != h)) {
+    // Made by another renderer, or the picture changed size: start over.
+    if (t.gpu_release) t.gpu_release(t.gpu);
+    t.gpu = nullptr;
+    t.gpu_release = nullptr;
+    g = nullptr;
+    t.mark_dirty();
+  }
+  if (w <= 0 || h <= 0) return;
+  const Image& im = t.pixels();
+  if (im.rgba.size() < static_cast<size_t>(w) * static_cast<size_t>(h) * 4) {
+    log_once("texture-short-" + std::to_string(t.handle()),
+             "Renderer: texture '" + t.name() + "' has fewer pixels than its size; not uploaded");
+    return;
+  }
+  if (!g) {
+    SDL_Texture* tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
+    if (!tex) {
+      log_once("texture-create-" + std::to_string(t.handle()),
+               "Renderer: cannot create a GPU texture for '" + t.name() + "': " + SDL_GetError());
+      return;
+    }
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(tex, def_.smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    g = new Gpu{tex, this, &t, nullptr, w, h};
+    gpus_.push_back(g);
+    t.gpu = g;
+    t.gpu_release = release_gpu;
+    SDL_UpdateTexture(tex, nullptr, im.rgba.data(), w * 4);
+    ++stats_.uploads;
+    stats_.uploaded_pixels += static_cast<int64_t>(w) * h;
+    t.clear_dirty();
+    return;
+  }
+  const RectI r = t.dirty_rect().clipped(w, h);
+  if (r.empty()) return;
+  const SDL_Rect sr{r.x, r.y, r.w, r.h};
+  SDL_UpdateTexture(g->tex, &sr, im.at(r.x, r.y), w * 4);
+  ++stats_.uploads;
+  stats_.uploaded_pixels += static_cast<int64_t>(r.w) * r.h;
+  t.clear_dirty();
+}
+
+SDL_Texture* Renderer::target_texture(RenderTexture& rt) {
+  auto* g = static_cast<Gpu*>(rt.gpu);
+  if (g && g->owner != this) {
+    if (rt.gpu_release) rt.gpu_release(rt.gpu);
+    rt.gpu = nullptr;
+    rt.gpu_release = nullptr;
+    g = nullptr;
+  }
+  if (g) return g->tex;
+  SDL_Texture* tex =
+      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, rt.width(), rt.height());
+  if (!tex) {
+    log_once("render-texture-create", std::string("Renderer: cannot create a render texture: ") + SDL_GetError());
+    return nullptr;
+  }
+  SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(tex, def_.smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+  // A new target reads as transparent black until something renders into it.
+  SDL_Texture* prev = SDL_GetRenderTarget(renderer_);
+  SDL_SetRenderTarget(renderer_, tex);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+  SDL_RenderClear(renderer_);
+  SDL_SetRenderTarget(renderer_, prev);
+  g = new Gpu{tex, this, nullptr, &rt, rt.width(), rt.height()};
+  gpus_.push_back(g);
+  rt.gpu = g;
+  rt.gpu_release = release_gpu;
+  return tex;
+}
+
+// ---- creation ------------------------------------------------------------------------------
+
+std::unique_ptr<Renderer> Renderer::create(Window& window, const Def& def, World* world) {
+  std::unique_ptr<Renderer> r(new Renderer());
+  r->def_ = def;
+  r->window_ = &window;
+  const bool vsync = def.vsync || window.def().vsync;
+  if (SDL_Window* w = window.sdl_window()) {
+    Uint32 flags = SDL_RENDERER_TARGETTEXTURE;
+    if (vsync) flags |= SDL_RENDERER_PRESENTVSYNC;
+    if (!window.headless()) r->renderer_ = SDL_CreateRenderer(w, -1, flags | SDL_RENDERER_ACCELERATED);
+    if (!r->renderer_) r->renderer_ = SDL_CreateRenderer(w, -1, SDL_RENDERER_TARGETTEXTURE | SDL_RENDERER_SOFTWARE);
+  } else if (SDL_Surface* s = window.surface()) {
+    r->renderer_ = SDL_CreateSoftwareRenderer(s);
+  }
+  if (!r->renderer_) {
+    log(std::string("Renderer: SDL gives no renderer: ") + SDL_GetError());
+    return nullptr;
+  }
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(r->renderer_, &info);
+  r->backend_ = info.name ? info.name : "unknown";
+  r->world_ = world ? world : World::current();
+  if (r->world_) {
+    Renderer* self = r.get();
+    r->hook_ = r->world_->add_hook(Phase::Render, [self] { self->render_frame(); });
+  }
+  live_renderers().push_back(r.get());
+  r->ensure_frame();
+  return r;
+}
+
+std::unique_ptr<Renderer> Renderer::create(Window& window, World* world) { return create(window, Def{}, world); }
+
+Renderer::~Renderer() {
+  if (world_ && hook_) world_->remove_hook(hook_);
+  std::erase(live_renderers(), this);
+  // The SDL renderer takes its textures with it: detach every Texture and RenderTexture first so
+  // they neither free them twice nor keep dangling copies (they upload again to the next renderer).
+  for (Gpu* g : gpus_) {
+    if (g->texture) {
+      g->texture->gpu = nullptr;
+      g->texture->gpu_release = nullptr;
+      g->texture->mark_dirty();
+    }
+    if (g->target) {
+      g->target->gpu = nullptr;
+      g->target->gpu_release = nullptr;
+    }
+    SDL_DestroyTexture(g->tex);
+    delete g;
+  }
+  gpus_.clear();
+  if (frame_) SDL_DestroyTexture(frame_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+}
+
+Renderer* Renderer::current() {
+  auto& v = live_renderers();
+  return v.empty() ? nullptr : v.back();
+}
+
+// ---- frame ---------------------------------------------------------------------------------
+
+void Renderer::ensure_frame() {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  w = std::max(w, 1);
+  h = std::max(h, 1);
+  if (frame_ && w == frame_w_ && h == frame_h_) return;
+  if (frame_) SDL_DestroyTexture(frame_);
+  frame_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, w, h);
+  frame_w_ = w;
+  frame_h_ = h;
+  if (!frame_) {
+    log_once("frame-create", std::string("Renderer: cannot create the frame texture: ") + SDL_GetError());
+    return;
+  }
+  SDL_SetTextureBlendMode(frame_, SDL_BLENDMODE_NONE);
+  SDL_SetTextureScaleMode(frame_, SDL_ScaleModeNearest);
+  SDL_SetRenderTarget(renderer_, frame_);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_SetRenderTarget(renderer_, nullptr);
+}
+
+void Renderer::render_frame() {
+  stats_ = {};
+  ensure_frame();
+  SDL_SetRenderTarget(renderer_, frame_);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  if (world_) {
+    std::vector<Camera*> cams;
+    for (Camera* c : world_->find_components<Camera>())
+      if (c->is_active_and_enabled()) cams.push_back(c);
+    std::stable_sort(cams.begin(), cams.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    for (Camera* c : cams) render_camera(*c);
+  }
+  present();
+}
+
+void Renderer::present() {
+  if (!frame_) return;
+  SDL_SetRenderTarget(renderer_, nullptr);
+  SDL_RenderCopy(renderer_, frame_, nullptr, nullptr);
+  SDL_RenderPresent(renderer_);
+}
+
+// ---- cameras -------------------------------------------------------------------------------
+
+void Renderer::collect(const Camera& camera, World& world) {
+  list_.clear();
+  // Depth-first through active objects only: a hidden parent hides its whole subtree.
+  std::vector<GameObject*> stack;
+  const std::vector<GameObject*> roots = world.roots();
+  for (auto it = roots.rbegin(); it != roots.rend(); ++it) stack.push_back(*it);
+  while (!stack.empty()) {
+    GameObject* go = stack.back();
+    stack.pop_back();
+    if (!go->active_self()) continue;
+    const bool layer_seen = go->layer >= 0 && go->layer < 32 && (camera.culling_mask & (1u << go->layer));
+    if (layer_seen) {
+      for (const auto& c : go->components()) {
+        auto* r = dynamic_cast<const Renderable*>(c.get());
+        if (!r || !r->enabled()) continue;
+        const size_t first = list_.items.size();
+        r->draw(list_);
+        for (size_t i = first; i < list_.items.size(); ++i) {
+          DrawItem& item = list_.items[i];
+          if (!camera.sees(go->layer, item.z)) item.index_count = 0;
+        }
+      }
+    }
+    const auto& kids = go->transform.children();
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back(&(*it)->game_object());
+  }
+}
+
+void Renderer::render_camera(Camera& camera) {
+  ensure_frame();
+  SDL_Texture* target = frame_;
+  int w = frame_w_, h = frame_h_;
+  if (camera.target) {
+    target = target_texture(*camera.target);
+    w = camera.target->width();
+    h = camera.target->height();
+  }
+  if (!target) return;
+  SDL_SetRenderTarget(renderer_, target);
+  SDL_RenderSetViewport(renderer_, nullptr);
+  if (camera.clear) {
+    const SDL_Color c = to_sdl(camera.clear_color);
+    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+    SDL_RenderClear(renderer_);
+  }
+  collect(camera, camera.game_object().world());
+  submit(camera, w, h);
+  ++stats_.cameras;
+  SDL_SetRenderTarget(renderer_, frame_);
+}
+
+void Renderer::submit(const Camera& camera, int width, int height) {
+  order_.clear();
+  for (uint32_t i = 0; i < list_.items.size(); ++i)
+    if (list_.items[i].index_count > 0) order_.push_back(i);
+  const auto& items = list_.items;
+  std::sort(order_.begin(), order_.end(), [&](uint32_t ia, uint32_t ib) {
+    const DrawItem& a = items[ia];
+    const DrawItem& b = items[ib];
+    if (a.sorting_layer != b.sorting_layer) return a.sorting_layer < b.sorting_layer;
+    if (a.order != b.order) return a.order < b.order;
+    if (a.z != b.z) return a.z > b.z;  // farther first, so nearer lands on top
+    return a.sequence < b.sequence;
+  });
+
+  // World (x, y) to target pixels (origin top-left) as one 2D affine map.
+  const Mat4 inv = Mat4::trs(camera.transform().position(), camera.transform().rotation(), {1, 1, 1}).inverse_affine();
+  const Vec2 half = camera.view_size() * 0.5f;
+  const float sx = 0.5f * static_cast<float>(width) / half.x;
+  const float sy = -0.5f * static_cast<float>(height) / half.y;
+  const float ox = 0.5f * static_cast<float>(width), oy = 0.5f * static_cast<float>(height);
+  const float a = inv.m[0] * sx, b = inv.m[1] * sy, c = inv.m[4] * sx, d = inv.m[5] * sy;
+  const float tx = inv.m[12] * sx + ox, ty = inv.m[13] * sy + oy;
+
+  static thread_local std::vector<SDL_Vertex> verts;
+  static thread_local std::vector<int> idx;
+  verts.clear();
+  idx.clear();
+  SDL_Texture* batch_tex = nullptr;
+  bool batch_open = false;
+  auto flush = [&] {
+    if (!idx.empty()) {
+      SDL_RenderGeometry(renderer_, batch_tex, verts.data(), static_cast<int>(verts.size()), idx.data(),
+                         static_cast<int>(idx.size()));
+      ++stats_.draw_calls;
+      stats_.triangles += static_cast<int>(idx.size() / 3);
+    }
+    verts.clear();
+    idx.clear();
+  };
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  for (uint32_t i : order_) {
+    const DrawItem& item = items[i];
+    SDL_Texture* tex = nullptr;
+    if (item.texture) {
+      upload(*item.texture);
+      auto* g = static_cast<Gpu*>(item.texture->gpu);
+      if (!g) continue;
+      tex = g->tex;
+    }
+    if (batch_open && (tex != batch_tex || !def_.batch)) flush();
+    batch_tex = tex;
+    batch_open = true;
+    const int base = static_cast<int>(verts.size());
+    for (uint32_t k = 0; k < item.vertex_count; ++k) {
+      const DrawVertex& v = list_.verts[item.first_vertex + k];
+      SDL_Vertex sv;
+      sv.position = {a * v.x + c * v.y + tx, b * v.x + d * v.y + ty};
+      sv.color = {v.r, v.g, v.b, v.a};
+      sv.tex_coord = {v.u, v.v};
+      verts.push_back(sv);
+    }
+    for (uint32_t k = 0; k < item.index_count; ++k)
+      idx.push_back(base + static_cast<int>(list_.indices[item.first_index + k]));
+  }
+  flush();
+  stats_.sprites += list_.quad_count;
+}
+
+// ---- read-back -----------------------------------------------------------------------------
+
+bool Renderer::read_target(const RenderTexture* target, RectI src, Image& out) {
+  SDL_Texture* tex = frame_;
+  int w = frame_w_, h = frame_h_;
+  if (target) {
+    tex = target_texture(const_cast<RenderTexture&>(*target));
+    w = target->width();
+    h = target->height();
+  }
+  if (!tex) return false;
+  src = src.clipped(w, h);
+  if (src.empty()) return false;
+  out = Image::make(src.w, src.h);
+  SDL_Texture* prev = SDL_GetRenderTarget(renderer_);
+  SDL_SetRenderTarget(renderer_, tex);
+  const SDL_Rect r{src.x, src.y, src.w, src.h};
+  const bool ok = SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_RGBA32, out.rgba.data(), src.w * 4) == 0;
+  SDL_SetRenderTarget(renderer_, prev);
+  if (!ok) log_once("read-pixels", std::string("Renderer: SDL_RenderReadPixels failed: ") + SDL_GetError());
+  return ok;
+}
+
+bool Renderer::read_screen(Image& out) { return read_target(nullptr, {0, 0, frame_w_, frame_h_}, out); }
+
+bool Renderer::screenshot(const std::string& png_path) {
+  Image im;
+  if (!read_screen(im)) return false;
+  return png_save_file(png_path, im);
+}
+
+// ---- render textures -----------------------------------------------------------------------
+
+namespace {
+std::shared_ptr<RenderTexture>& active_target() {
+  static std::shared_ptr<RenderTexture> a;
+  return a;
+}
+}  // namespace
+
+bool RenderTexture::read_pixels(Image& out) const {
+  Renderer* r = Renderer::current();
+  if (!r) return false;
+  return r->read_target(this, {0, 0, width_, height_}, out);
+}
+
+void RenderTexture::set_active(std::shared_ptr<RenderTexture> target) { active_target() = std::move(target); }
+const std::shared_ptr<RenderTexture>& RenderTexture::active() { return active_target(); }
+
+bool read_active_target(Texture& dst, RectI src, int dst_x, int dst_y) {
+  Renderer* r = Renderer::current();
+  if (!r) return false;
+  if (src.x < 0) {
+    dst_x -= src.x;
+    src.w += src.x;
+    src.x = 0;
+  }
+  if (src.y < 0) {
+    dst_y -= src.y;
+    src.h += src.y;
+    src.y = 0;
+  }
+  // Clip the source so it lands inside the destination too.
+  if (dst_x < 0) {
+    src.x -= dst_x;
+    src.w += dst_x;
+    dst_x = 0;
+  }
+  if (dst_y < 0) {
+    src.y -= dst_y;
+    src.h += dst_y;
+    dst_y = 0;
+  }
+  src.w = std::min(src.w, dst.width() - dst_x);
+  src.h = std::min(src.h, dst.height() - dst_y);
+  if (src.empty()) return false;
+  Image part;
+  if (!r->read_target(RenderTexture::active().get(), src, part)) return false;
+  Image& px = dst.pixels();
+  for (int y = 0; y < part.height; ++y)
+    std::copy_n(part.at(0, y), static_cast<size_t>(part.width) * 4, px.at(dst_x, dst_y + y));
+  dst.mark_dirty({dst_x, dst_y, part.width, part.height});
+  return true;
+}
+
+}  // namespace eng

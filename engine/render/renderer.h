@@ -1,0 +1,106 @@
+// The renderer: owns the SDL_Renderer of a window, keeps each texture's GPU copy up to date
+// (only the dirty rectangle is sent), renders cameras into the frame or their render textures,
+// presents, and reads the last frame back for screenshots. It hooks itself into the world's
+// render phase. Leans on Window (engine/platform), Camera, the renderables and Texture.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/render/image.h"
+#include "engine/render/renderable.h"
+#include "engine/render/texture.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace eng {
+
+class Window;
+class World;
+class Camera;
+class RenderTexture;
+
+class Renderer {
+ public:
+  struct Def {
+    bool smooth = true;  // linear texture filtering (the software renderer filters only stretched blits)
+    bool batch = true;   // merge neighbouring items that share a texture into one draw call
+    bool vsync = false;  // wait for the display on present (or the window's Def says so)
+  };
+
+  // Counters of the work done, reset by every render_frame (on-demand camera renders add to them).
+  struct Stats {
+    int cameras = 0;
+    int sprites = 0;      // sprites and particles drawn
+    int draw_calls = 0;   // SDL_RenderGeometry calls
+    int triangles = 0;
+    int uploads = 0;      // textures created or updated on the GPU
+    int64_t uploaded_pixels = 0;
+  };
+
+  // A renderer for `window`, hooked into `world`'s render phase (the current world when none is
+  // given; no hook when there is no world). Both must outlive the renderer. A real window gets the
+  // accelerated renderer when SDL has one; a headless window always gets the software one.
+  // Returns none, logged, if SDL gives no renderer. The newest live renderer is current().
+  static std::unique_ptr<Renderer> create(Window& window, const Def& def, World* world = nullptr);
+  static std::unique_ptr<Renderer> create(Window& window, World* world = nullptr);
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  static Renderer* current();
+
+  // What the render hook does each frame: clears the frame, renders every active camera of the
+  // world in increasing depth (cameras with a target into it), then presents.
+  void render_frame();
+  // Renders one camera now into its target, or into the frame when it has none.
+  void render_camera(Camera& camera);
+  // Shows the frame in the window.
+  void present();
+
+  // Sends the texture's pixels to the GPU if it has none yet or is dirty (only the dirty
+  // rectangle when a GPU copy exists). Drawing does this by itself.
+  void upload(Texture& texture);
+
+  // The last rendered frame (rows top to bottom, width x height of the drawable).
+  bool read_screen(Image& out);
+  // Writes the last rendered frame as a PNG file.
+  bool screenshot(const std::string& png_path);
+  // Reads the rectangle `src` (y from the top) of a render texture, or of the frame when none.
+  bool read_target(const RenderTexture* target, RectI src, Image& out);
+
+  const Stats& stats() const { return stats_; }
+  // SDL's name of the backend: "software", "opengl", "opengles2", ...
+  const std::string& backend() const { return backend_; }
+  bool software() const { return backend_ == "software"; }
+  int frame_width() const { return frame_w_; }
+  int frame_height() const { return frame_h_; }
+  SDL_Renderer* sdl() const { return renderer_; }
+  const Def& def() const { return def_; }
+
+ private:
+  struct Gpu;
+  Renderer() = default;
+  void ensure_frame();
+  SDL_Texture* target_texture(RenderTexture& rt);
+  void collect(const Camera& camera, World& world);
+  void submit(const Camera& camera, int width, int height);
+  static void release_gpu(void* gpu);
+
+  Def def_;
+  Window* window_ = nullptr;
+  World* world_ = nullptr;
+  int hook_ = 0;
+  SDL_Renderer* renderer_ = nullptr;
+  std::string backend_;
+  SDL_Texture* frame_ = nullptr;  // every camera without a target draws here; screenshots read it
+  int frame_w_ = 0, frame_h_ = 0;
+  std::vector<Gpu*> gpus_;        // GPU copies this renderer made, released with it
+  DrawList list_;
+  std::vector<uint32_t> order_;
+  Stats stats_;
+};
+
+}  // namespace eng

@@ -1,0 +1,33 @@
+// Resources by path from the built resource folder: "Sprite/Finger_2/Color_3" is
+// <root>/Sprite/Finger_2/Color_3.png. Each path loads once per scene load; the sprite and the
+// texture of one path share one Texture, so painting that texture shows on the sprite. Sprite
+// settings (ppu, pivot, nine-slice border) come from <root>/sprite_meta.json when present.
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "engine/render/sprite.h"
+#include "engine/render/texture.h"
+
+namespace eng {
+
+class Resources {
+ public:
+  // The folder paths are relative to. Defaults to the build's resource folder. Clears the cache.
+  static void set_root(std::string dir);
+  static const std::string& root();
+
+  // The sprite or texture at `path` (no extension), or none when the file is missing or does not
+  // decode; that is logged once per path. Returned objects are shared with the cache (which holds
+  // them until clear()); callers may keep them as long as they like.
+  static SpritePtr sprite(std::string_view path);
+  static TexturePtr texture(std::string_view path);
+  // root + "/" + path + "." + ext, for files other modules load themselves (sounds, data).
+  static std::string file_path(std::string_view path, std::string_view ext);
+
+  // Drops every cached sprite and texture and the sprite settings (the scene reload calls this).
+  static void clear();
+  static size_t cached_count();
+};
+
+}  // namespace eng

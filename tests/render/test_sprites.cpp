@@ -1,0 +1,289 @@
+// Sprite rendering on the headless software renderer: placement through parent chains, tint,
+// nine-slice, sorting, culling, and dirty-rectangle uploads, checked on read-back pixels.
+#include "render_fixture.h"
+
+namespace eng::test {
+namespace {
+
+using SpriteRender = HeadlessScene;
+
+TEST_F(SpriteRender, SpriteAtOriginLightsTheCentreOnly) {
+  add_sprite(solid_texture(10, 10, kWhite), {0, 0, 0});  // 10 px square at the centre
+  const Image im = frame();
+  ASSERT_EQ(im.width, 200);
+  ASSERT_EQ(im.height, 200);
+  EXPECT_PIXEL(im, 100, 100, kWhite);
+  EXPECT_PIXEL(im, 96, 96, kWhite);
+  EXPECT_PIXEL(im, 103, 103, kWhite);
+  EXPECT_PIXEL(im, 100, 108, kBlack);
+  EXPECT_PIXEL(im, 108, 100, kBlack);
+  EXPECT_PIXEL(im, 0, 0, kBlack);
+  EXPECT_EQ(renderer->stats().sprites, 1);
+}
+
+TEST_F(SpriteRender, PivotSitsOnTheOrigin) {
+  auto* sr = add_sprite(solid_texture(20, 10, kWhite), {0, 0, 0});
+  sr->sprite->pivot = {0, 0};  // bottom-left corner on the origin: the sprite lies up and right
+  const Image im = frame();
+  EXPECT_PIXEL(im, 110, 95, kWhite);
+  EXPECT_PIXEL(im, 90, 95, kBlack);
+  EXPECT_PIXEL(im, 110, 105, kBlack);
+}
+
+TEST_F(SpriteRender, ChildOfRotatedScaledParentLandsWhereTheMatrixSays) {
+  // grandparent moves, parent turns +90 degrees (counter-clockwise) and stretches its x by 2.
+  GameObject* grand = world.create("grand");
+  grand->transform.local_position = {0.1f, 0.1f, 0};
+  GameObject* parent = world.create("parent", grand);
+  parent->transform.local_position = {0.1f, 0, 0};
+  parent->transform.local_rotation = Quat::about_z_degrees(90);
+  parent->transform.local_scale = {2, 1, 1};
+  // A 20 x 4 px bar at 100 ppu: 0.2 x 0.04 local units, 0.25 along the parent's x.
+  auto* child = add_sprite(solid_texture(20, 4, kWhite), {0.25f, 0, 0}, 100, parent);
+  // Child origin: (0.2, 0.1) + R90 * (2 * 0.25, 0) = (0.2, 0.6). Its x axis maps to world +y with
+  // length 2, so the bar stands upright, 0.4 tall and 0.04 wide.
+  const Vec3 o = child->transform().position();
+  EXPECT_NEAR(o.x, 0.2f, 1e-5f);
+  EXPECT_NEAR(o.y, 0.6f, 1e-5f);
+  const Image im = frame();
+  // Screen column 100 + 100 x, row 100 - 100 y.
+  EXPECT_PIXEL(im, 120, 40, kWhite);
+  EXPECT_PIXEL(im, 120, 23, kWhite);  // near the top end (0.8)
+  EXPECT_PIXEL(im, 120, 57, kWhite);  // near the bottom end (0.4)
+  EXPECT_PIXEL(im, 120, 17, kBlack);  // beyond the ends
+  EXPECT_PIXEL(im, 120, 63, kBlack);
+  EXPECT_PIXEL(im, 125, 40, kBlack);  // only 4 px wide
+  EXPECT_PIXEL(im, 130, 40, kBlack);  // an unrotated bar would lie across here
+  EXPECT_PIXEL(im, 120, 140, kBlack);  // a clockwise turn would put it at y = -0.4
+}
+
+TEST_F(SpriteRender, TintMultipliesTextureColour) {
+  struct Case {
+    Color tint;
+    Rgba want;
+  } cases[] = {
+      {Color::white(), {200, 100, 50, 255}},
+      {{0.5f, 1.f, 0.5f, 1.f}, {100, 100, 25, 255}},
+      {{1.f, 0.f, 1.f, 1.f}, {200, 0, 50, 255}},
+      {{1.f, 1.f, 1.f, 0.5f}, {100, 50, 25, 255}},  // half alpha over the black clear colour
+  };
+  auto* sr = add_sprite(solid_texture(10, 10, {200, 100, 50, 255}), {0, 0, 0});
+  for (const Case& c : cases) {
+    sr->color = c.tint;
+    const Image im = frame();
+    EXPECT_PIXEL(im, 100, 100, c.want) << "tint " << c.tint.r << "," << c.tint.g << "," << c.tint.b << "," << c.tint.a;
+  }
+}
+
+TEST_F(SpriteRender, TextureAlphaBlendsOverWhatIsBehind) {
+  add_sprite(solid_texture(20, 20, kBlue), {0, 0, 1});
+  add_sprite(solid_texture(10, 10, {255, 0, 0, 128}), {0, 0, 0});
+  const Image im = frame();
+  EXPECT_PIXEL(im, 100, 100, (Rgba{128, 0, 127, 255}));
+  EXPECT_PIXEL(im, 92, 92, kBlue);
+}
+
+TEST_F(SpriteRender, NineSliceKeepsItsCornersAndStretchesTheRest) {
+  // 30 x 30 texture: 10 px red corners, green edges, blue centre; borders of 10 px on every side.
+  auto tex = solid_texture(30, 30, kGreen);
+  for (RectI r : {RectI{0, 0, 10, 10}, RectI{20, 0, 10, 10}, RectI{0, 20, 10, 10}, RectI{20, 20, 10, 10}})
+    fill(*tex, r, kRed);
+  fill(*tex, {10, 10, 10, 10}, kBlue);
+  auto* sr = add_sprite(tex, {0, 0, 0});
+  sr->sprite->border[0] = sr->sprite->border[1] = sr->sprite->border[2] = sr->sprite->border[3] = 10;
+  sr->draw_mode = SpriteRenderer::DrawMode::Sliced;
+  sr->size = {1.0f, 0.6f};  // 100 x 60 px: x 50..150, rows 70..130
+  Image im = frame();
+  // Corners stay 10 x 10 px.
+  EXPECT_PIXEL(im, 55, 75, kRed);
+  EXPECT_PIXEL(im, 144, 75, kRed);
+  EXPECT_PIXEL(im, 55, 124, kRed);
+  EXPECT_PIXEL(im, 144, 124, kRed);
+  // Just past a corner is edge, not a stretched corner (a plain stretch makes corners 33 x 20).
+  EXPECT_PIXEL(im, 64, 75, kGreen);
+  EXPECT_PIXEL(im, 55, 84, kGreen);
+  EXPECT_PIXEL(im, 100, 75, kGreen);
+  EXPECT_PIXEL(im, 55, 100, kGreen);
+  EXPECT_PIXEL(im, 100, 100, kBlue);
+  EXPECT_PIXEL(im, 138, 118, kBlue);
+  EXPECT_PIXEL(im, 45, 100, kBlack);
+  EXPECT_PIXEL(im, 100, 135, kBlack);
+
+  // Sized stretches the whole picture: the corner grows with it.
+  sr->draw_mode = SpriteRenderer::DrawMode::Sized;
+  im = frame();
+  EXPECT_PIXEL(im, 64, 75, kRed);
+  EXPECT_PIXEL(im, 100, 100, kBlue);
+}
+
+TEST_F(SpriteRender, NineSliceSmallerThanItsBordersStaysInsideItsSize) {
+  auto tex = solid_texture(30, 30, kRed);
+  auto* sr = add_sprite(tex, {0, 0, 0});
+  for (float& b : sr->sprite->border) b = 10;
+  sr->draw_mode = SpriteRenderer::DrawMode::Sliced;
+  sr->size = {0.1f, 0.1f};  // borders alone would be 20 px across
+  const Image im = frame();
+  EXPECT_PIXEL(im, 100, 100, kRed);
+  EXPECT_PIXEL(im, 96, 96, kRed);
+  EXPECT_PIXEL(im, 108, 100, kBlack);
+  EXPECT_PIXEL(im, 100, 92, kBlack);
+}
+
+TEST_F(SpriteRender, FlipMirrorsAboutThePivot) {
+  auto tex = solid_texture(20, 20, kRed);
+  fill(*tex, {0, 0, 10, 20}, kGreen);  // left half green
+  auto* sr = add_sprite(tex, {0, 0, 0});
+  Image im = frame();
+  EXPECT_PIXEL(im, 95, 100, kGreen);
+  EXPECT_PIXEL(im, 105, 100, kRed);
+  sr->flip_x = true;
+  im = frame();
+  EXPECT_PIXEL(im, 95, 100, kRed);
+  EXPECT_PIXEL(im, 105, 100, kGreen);
+}
+
+TEST_F(SpriteRender, SortingLayerThenOrderThenNearerZOnTop) {
+  struct Side {
+    int layer, order;
+    float z;
+  };
+  struct Case {
+    const char* what;
+    Side red, green;  // red is created first
+    Rgba on_top;
+  } cases[] = {
+      {"nearer z wins", {0, 0, 0}, {0, 0, -1}, kGreen},
+      {"nearer z wins whatever the creation order", {0, 0, -1}, {0, 0, 0}, kRed},
+      {"order beats z", {0, 1, 0}, {0, 0, -5}, kRed},
+      {"sorting layer beats order", {1, 0, 0}, {0, 10, -5}, kRed},
+      {"same key: created later draws later", {0, 0, 0}, {0, 0, 0}, kGreen},
+  };
+  for (const Case& c : cases) {
+    World w;
+    auto win = Window::create({.width = 40, .height = 40, .headless = true});
+    ASSERT_TRUE(win);
+    auto r = Renderer::create(*win, {.smooth = false}, &w);
+    ASSERT_TRUE(r);
+    GameObject* cam = w.create("cam");
+    cam->transform.local_position = {0, 0, -10};
+    cam->add<Camera>();
+    auto put = [&](Side s, Rgba col) {
+      GameObject* go = w.create("s");
+      go->transform.local_position = {0, 0, s.z};
+      auto* sr = go->add<SpriteRenderer>();
+      sr->sprite = Sprite::from_texture(solid_texture(8, 8, col), 20);
+      sr->sorting_layer = s.layer;
+      sr->order = s.order;
+    };
+    put(c.red, kRed);
+    put(c.green, kGreen);
+    w.run_frame(1.f / 60.f);
+    Image im;
+    ASSERT_TRUE(r->read_screen(im));
+    EXPECT_PIXEL(im, 20, 20, c.on_top) << c.what;
+  }
+}
+
+TEST_F(SpriteRender, HiddenThingsAreNotDrawn) {
+  struct Case {
+    const char* what;
+    void (*hide)(GameObject& go, SpriteRenderer& sr, Camera& cam);
+  } cases[] = {
+      {"renderer disabled", [](GameObject&, SpriteRenderer& sr, Camera&) { sr.set_enabled(false); }},
+      {"object inactive", [](GameObject& go, SpriteRenderer&, Camera&) { go.set_active(false); }},
+      {"parent inactive", [](GameObject& go, SpriteRenderer&, Camera&) { go.parent()->set_active(false); }},
+      {"layer culled", [](GameObject& go, SpriteRenderer&, Camera& cam) {
+         go.layer = 5;
+         cam.culling_mask = ~(1u << 5);
+       }},
+      {"behind the camera", [](GameObject& go, SpriteRenderer&, Camera&) { go.transform.local_position.z = -20; }},
+      {"nearer than the near clip", [](GameObject& go, SpriteRenderer&, Camera&) { go.transform.local_position.z = -9.9f; }},
+      {"no sprite", [](GameObject&, SpriteRenderer& sr, Camera&) { sr.sprite = nullptr; }},
+  };
+  for (const Case& c : cases) {
+    GameObject* parent = world.create("parent");
+    SpriteRenderer* sr = add_sprite(solid_texture(10, 10, kWhite), {0, 0, 0}, 100, parent);
+    camera->culling_mask = 0xFFFFFFFF;
+    EXPECT_PIXEL(frame(), 100, 100, kWhite) << c.what << ": visible before";
+    c.hide(sr->game_object(), *sr, *camera);
+    EXPECT_PIXEL(frame(), 100, 100, kBlack) << c.what;
+    parent->destroy();
+    world.run_frame(1.f / 60.f);
+  }
+}
+
+TEST_F(SpriteRender, DirtySubRectangleUploadsOnlyThatRectangle) {
+  auto tex = solid_texture(40, 40, kRed);
+  add_sprite(tex, {0, 0, 0});  // texel (x, y) at screen (80 + x, 80 + y)
+  Image im = frame();
+  EXPECT_PIXEL(im, 85, 85, kRed);
+  EXPECT_EQ(renderer->stats().uploaded_pixels, 40 * 40);
+
+  fill(*tex, {0, 0, 10, 10}, kGreen);
+  tex->mark_dirty({0, 0, 10, 10});
+  fill(*tex, {30, 30, 10, 10}, kBlue);  // changed but not marked: must not reach the GPU yet
+  im = frame();
+  EXPECT_PIXEL(im, 85, 85, kGreen);
+  EXPECT_PIXEL(im, 115, 115, kRed);
+  EXPECT_PIXEL(im, 100, 100, kRed);
+  EXPECT_EQ(renderer->stats().uploads, 1);
+  EXPECT_EQ(renderer->stats().uploaded_pixels, 10 * 10);
+  EXPECT_TRUE(tex->dirty_rect().empty());
+
+  im = frame();
+  EXPECT_EQ(renderer->stats().uploads, 0) << "a clean texture is not sent again";
+
+  tex->mark_dirty();
+  im = frame();
+  EXPECT_PIXEL(im, 115, 115, kBlue);
+  EXPECT_PIXEL(im, 85, 85, kGreen);
+}
+
+TEST_F(SpriteRender, TextureThatChangesSizeIsRecreated) {
+  auto tex = solid_texture(10, 10, kRed);
+  add_sprite(tex, {0, 0, 0});
+  EXPECT_PIXEL(frame(), 100, 100, kRed);
+  // Decoding a picture into an existing texture replaces its size (the gallery does this).
+  Image bigger = Image::make(20, 20);
+  for (size_t i = 0; i < bigger.rgba.size(); i += 4) bigger.rgba[i + 1] = bigger.rgba[i + 3] = 255;
+  tex->pixels() = std::move(bigger);
+  tex->mark_dirty();
+  auto* sr = world.find_component<SpriteRenderer>();
+  sr->sprite = Sprite::from_texture(tex, 100);
+  const Image im = frame();
+  EXPECT_PIXEL(im, 100, 100, kGreen);
+  EXPECT_PIXEL(im, 92, 92, kGreen);
+}
+
+TEST_F(SpriteRender, NeighboursSharingATextureShareADrawCall) {
+  auto a = solid_texture(4, 4, kRed);
+  auto b = solid_texture(4, 4, kGreen);
+  for (int i = 0; i < 10; ++i) add_sprite(a, {-0.5f + 0.1f * static_cast<float>(i), 0.2f, 0});
+  for (int i = 0; i < 10; ++i) add_sprite(b, {-0.5f + 0.1f * static_cast<float>(i), -0.2f, 0});
+  const Image im = frame();
+  EXPECT_EQ(renderer->stats().sprites, 20);
+  EXPECT_EQ(renderer->stats().draw_calls, 2);
+  EXPECT_EQ(renderer->stats().triangles, 40);
+  EXPECT_PIXEL(im, 50, 80, kRed);
+  EXPECT_PIXEL(im, 50, 120, kGreen);
+}
+
+TEST_F(SpriteRender, BoundsFollowTheTransform) {
+  GameObject* parent = world.create("parent");
+  parent->transform.local_position = {1, 2, 3};
+  parent->transform.local_rotation = Quat::about_z_degrees(90);
+  parent->transform.local_scale = {2, 3, 1};
+  auto* sr = add_sprite(solid_texture(20, 10, kWhite), {0, 0, 0}, 100, parent);  // 0.2 x 0.1 local
+  const Bounds b = sr->bounds();
+  // x scaled by 2 (0.4) turns upright; y scaled by 3 (0.3) lies across.
+  EXPECT_NEAR(b.center.x, 1, 1e-5);
+  EXPECT_NEAR(b.center.y, 2, 1e-5);
+  EXPECT_NEAR(b.size().x, 0.3f, 1e-5);
+  EXPECT_NEAR(b.size().y, 0.4f, 1e-5);
+  EXPECT_TRUE(sr->contains_world_point({1.1f, 2.15f}));
+  EXPECT_FALSE(sr->contains_world_point({1.2f, 2.0f}));
+  EXPECT_FALSE(sr->contains_world_point({1.0f, 2.25f}));
+}
+
+}  // namespace
+}  // namespace eng::test
