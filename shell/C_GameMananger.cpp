@@ -47,22 +47,22 @@ Task C_GameMananger::IEStartGame() {
 
 Task C_GameMananger::IEStartPreloader() {
   if (mh_preloader) mh_preloader->set_active(true);
-  float progress = 0;
+  double progress = 0;
   const eng::Time& time = game_object().world().time();
   while (progress < 1) {
-    progress += time.delta * kFadeRate;
-    set_overlay(progress);
+    progress += static_cast<double>(time.delta) * kFadeRate;
+    set_overlay(static_cast<float>(progress));
     co_await eng::next_frame();
   }
 }
 
 Task C_GameMananger::fade_from_black(bool show_workshop) {
   if (show_workshop && mg_bgGame) mg_bgGame->set_active(true);
-  float progress = 1;
+  double progress = 1;
   const eng::Time& time = game_object().world().time();
   while (progress > 0) {
-    progress -= time.delta * kFadeRate;
-    set_overlay(progress);
+    progress -= static_cast<double>(time.delta) * kFadeRate;
+    set_overlay(static_cast<float>(progress));
     co_await eng::next_frame();
   }
   set_overlay(0);
@@ -125,11 +125,11 @@ void C_GameMananger::ReturnToMainMenu() { start_task("IEDoneGameBackToMenu", IED
 
 Task C_GameMananger::IEDoneGameBackToMenu() {
   if (mh_preloader) mh_preloader->set_active(true);
-  float progress = 0;
+  double progress = 0;
   const eng::Time& time = game_object().world().time();
   while (progress < 1) {
-    progress += time.delta * kFadeRate;
-    set_overlay(progress);
+    progress += static_cast<double>(time.delta) * kFadeRate;
+    set_overlay(static_cast<float>(progress));
     co_await eng::next_frame();
   }
   set_overlay(1);
@@ -143,10 +143,10 @@ void C_GameMananger::ReturnToMainMenuAfterPhoto() { start_task("IEDoneGameAfterP
 Task C_GameMananger::IEDoneGameAfterPhoto() {
   const eng::Time& time = game_object().world().time();
   if (mh_preloader) mh_preloader->set_active(true);
-  float progress = 0;
+  double progress = 0;
   while (progress <= 1) {
-    progress += time.delta * kFadeRate;
-    set_overlay(progress);
+    progress += static_cast<double>(time.delta) * kFadeRate;
+    set_overlay(static_cast<float>(progress));
     co_await eng::next_frame();
   }
   set_overlay(1);
@@ -154,16 +154,16 @@ Task C_GameMananger::IEDoneGameAfterPhoto() {
   if (character) character->ActivateFinalAnimation();
   progress = 1;
   while (progress >= 0) {  // the first step of the fade from black runs in this same frame
-    progress -= time.delta * kFadeRate;
-    set_overlay(progress);
+    progress -= static_cast<double>(time.delta) * kFadeRate;
+    set_overlay(static_cast<float>(progress));
     co_await eng::next_frame();
   }
   set_overlay(0);
   co_await eng::wait_seconds(8);
   progress = 0;
   while (progress <= 1) {
-    progress += time.delta * kFadeRate;
-    set_overlay(progress);
+    progress += static_cast<double>(time.delta) * kFadeRate;
+    set_overlay(static_cast<float>(progress));
     co_await eng::next_frame();
   }
   if (character) character->Deactivate();

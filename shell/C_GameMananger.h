@@ -16,7 +16,9 @@ class C_GameMananger : public eng::Component {
   Link<PhotoPort> screenchotPhoto;
   static inline eng::Ref<C_GameMananger> mc_this;
 
-  static constexpr float kFadeRate = 0.8f;  // alpha units per second
+  // Alpha units per second. Fades add up their progress in double so that 75 frames of 1/60 s
+  // make exactly one second and a quarter, as a designer would count them.
+  static constexpr double kFadeRate = 0.8;
 
   void start() override;
   // Initialises the controllers in InitOrder, clears the overlay, hides fade layer and workshop.

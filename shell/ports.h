@@ -105,10 +105,47 @@ class FingerWorkPort {
   virtual void f_NextStep() = 0;
 };
 
+// The nail painting controller.
 class PaintPort {
  public:
   virtual ~PaintPort() = default;
+  virtual void f_Init() = 0;
+  // A new canvas over finger `id`'s colour texture, placed where `nail` is on screen.
+  virtual void f_ActivDraw(int id, eng::Transform& nail) = 0;
   virtual void f_DoneDraw() = 0;
+  // The drawing switch: touches reach the canvas only while it is on.
+  virtual void f_SetActivDraw(bool on) = 0;
+};
+
+// The ornament stencils of the close-up (stencil 44 is the clear one).
+class OrnamentPort {
+ public:
+  virtual ~OrnamentPort() = default;
+  virtual void f_SetOrnament(int id) = 0;
+  virtual void f_SetOrnamentNext(int id) = 0;
+};
+
+// The decoration spawner of the rhinestone stage.
+class DecorSpawnerPort {
+ public:
+  virtual ~DecorSpawnerPort() = default;
+  virtual void f_StartLevel() = 0;
+};
+
+// A colour swatch button showing palette colour `id`.
+class SwatchPort {
+ public:
+  virtual ~SwatchPort() = default;
+  virtual void f_SetColor(int id) = 0;
+};
+
+// A decoration dropped on a nail, as the finger that carries it sees it.
+class DecorationPort {
+ public:
+  virtual ~DecorationPort() = default;
+  virtual void f_OffDecor() = 0;                     // no longer draggable
+  virtual void f_SetNail(eng::Transform& place) = 0;  // moves onto the hand's place for the finger
+  virtual void f_Delited() = 0;                      // destroys the decoration's object
 };
 
 class PhotoPort {

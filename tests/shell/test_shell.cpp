@@ -56,7 +56,10 @@ struct WorldProbe : ProbeBase, InstrumentPort, HandStagePort, FingerWorkPort, Pa
     note("IEDiactivFinger end");
   }
   void f_NextStep() override { note("NextStep"); }
+  void f_Init() override { note("PaintInit"); }
+  void f_ActivDraw(int id, Transform&) override { note("ActivDraw " + std::to_string(id)); }
   void f_DoneDraw() override { note("DoneDraw"); }
+  void f_SetActivDraw(bool on) override { note(on ? "DrawOn" : "DrawOff"); }
   void f_Photo() override { note("Photo"); }
   void HidePhotoFrame() override { note("HidePhotoFrame"); }
 };

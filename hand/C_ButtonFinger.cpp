@@ -1,0 +1,59 @@
+// Finger button: the marker pulse and the press that opens the finger.
+#include "hand/C_ButtonFinger.h"
+
+#include "engine/core/world.h"
+#include "shell/C_GameMananger.h"
+#include "shell/C_Variable.h"
+#include "shell/ports.h"
+
+void C_ButtonFinger::set_marker(int i, float s) {
+  if (eng::GameObject* m = mt_fingerTarget[static_cast<size_t>(i)].get()) m->transform.local_scale = {s, s, 1};
+}
+
+void C_ButtonFinger::f_ActivFinger(bool _activ) {
+  clickable = _activ;
+  if (!_activ) stop_all_tasks();
+  set_marker(0, 0);
+  set_marker(1, 0);
+  if (_activ) start_task("IEActivFinger", IEActivFinger());
+}
+
+eng::Task C_ButtonFinger::IEActivFinger() {
+  co_await eng::wait_seconds(1.5f);
+  const eng::Time& time = game_object().world().time();
+  C_Variable& v = game_state();
+  float t = 0;
+  while (t < 1) {
+    t += kRate * time.delta;
+    set_marker(0, v.f_ScaleFinger_0(t));
+    co_await eng::next_frame();
+  }
+  start_task("IEReloadedFinger", IEReloadedFinger());
+}
+
+eng::Task C_ButtonFinger::IEReloadedFinger() {
+  const eng::Time& time = game_object().world().time();
+  C_Variable& v = game_state();
+  float t = 0;
+  while (t < 1) {  // marker 0 fades while marker 1 grows
+    t += kRate * time.delta;
+    set_marker(0, v.f_ScaleFinger_1(t));
+    set_marker(1, v.f_ScaleFinger_0(t));
+    co_await eng::next_frame();
+  }
+  t = 0;
+  while (t < 1) {  // and the other way round
+    t += kRate * time.delta;
+    set_marker(1, v.f_ScaleFinger_1(t));
+    set_marker(0, v.f_ScaleFinger_0(t));
+    co_await eng::next_frame();
+  }
+  start_task("IEReloadedFinger", IEReloadedFinger());
+}
+
+void C_ButtonFinger::on_press() {
+  if (!clickable || !game_state().m_activButton) return;
+  if (auto sound = find_port<SoundPort>()) sound->f_Clik(7);
+  if (C_GameMananger* gm = C_GameMananger::mc_this.get())
+    gm->start_task("IEChoiseFinger", gm->IEChoiseFinger(_idFinger));
+}

@@ -1,0 +1,58 @@
+// Close-up finger: set-up, the slide in with the hand-over to the painting, the slide out.
+#include "hand/C_Finger.h"
+
+#include "engine/core/world.h"
+#include "hand/C_MG_FingerController.h"
+#include "nailart/C_SpriteNail.h"
+#include "shell/C_Variable.h"
+
+void C_Finger::f_StartGame(int _idFinger) {
+  if (mg_nail) mg_nail->set_active(false);
+  if (ms_fingerColorTail) ms_fingerColorTail->color = game_state().mc_handColor;
+  if (C_SpriteNail* lib = C_SpriteNail::mc_this.get()) {
+    const auto& triple = lib->f_SpriteColor(_idFinger);
+    if (ms_fingerNail) ms_fingerNail->sprite = triple[1];
+    if (ms_fingerGlare) ms_fingerGlare->sprite = triple[2];
+  }
+  mt_trans = &game_object();
+  f_ClearDecor();
+  start_task("IEMuveFinger", IEMuveFinger(_idFinger));
+}
+
+eng::Task C_Finger::IEMuveFinger(int _idFinger) {
+  const eng::Time& time = game_object().world().time();
+  float t = 0;
+  while (t < 1) {
+    t += kRate * time.delta;
+    transform().local_position = {0, ac_muveFinger.evaluate(t), -5};
+    co_await eng::next_frame();
+  }
+  transform().local_position = kWorkPosition;
+  if (mg_nail) mg_nail->set_active(true);
+  if (C_SpriteNail* lib = C_SpriteNail::mc_this.get())
+    if (ms_fingerColor) ms_fingerColor->sprite = lib->f_SpriteColor(_idFinger)[0];
+  if (auto paint = find_port<PaintPort>(); paint && mt_nailTransform) paint->f_ActivDraw(_idFinger, mt_nailTransform->transform);
+  if (!mp_collider && mg_nail) {
+    mp_collider = eng::PolygonCollider2D::add_traced(*mg_nail);
+    mg_nail->tag = "Nail";
+    mg_nail->layer = 8;
+  }
+}
+
+eng::Task C_Finger::IEDiactivFinger() {
+  if (c_decorMuve) c_decorMuve->f_OffDecor();
+  const eng::Time& time = game_object().world().time();
+  float t = 1;
+  while (t > 0) {
+    t -= kRate * time.delta;
+    transform().local_position = {0, ac_muveFinger.evaluate(t), -5};
+    co_await eng::next_frame();
+  }
+  if (c_decorMuve)
+    if (C_MG_FingerController* fc = C_MG_FingerController::mc_this.get())
+      if (eng::Transform* place = fc->f_SetTransformDecor()) c_decorMuve->f_SetNail(*place);
+}
+
+void C_Finger::f_ClearDecor() {
+  if (c_decorMuve) c_decorMuve->f_Delited();  // a destroyed decoration reads as none: no second destroy
+}
