@@ -57,6 +57,8 @@ std::unique_ptr<Window> Window::create(const Def& def) {
       w->video_inited_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     }
     if (w->video_inited_) {
+      // Keep SDL from backing the window surface with a hidden GPU renderer: headless stays CPU.
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
       w->window_ = SDL_CreateWindow(d.title.c_str(), 0, 0, d.width, d.height, SDL_WINDOW_HIDDEN);
       if (w->window_) {
         w->driver_ = SDL_GetCurrentVideoDriver();

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
@@ -284,12 +285,20 @@ void Renderer::render_camera(Camera& camera) {
     SDL_RenderClear(renderer_);
   }
   collect(camera, camera.game_object().world());
-  submit(camera, w, h);
+  build_batches(camera, w, h);
+  draw_batches();
   ++stats_.cameras;
   SDL_SetRenderTarget(renderer_, frame_);
 }
 
-void Renderer::submit(const Camera& camera, int width, int height) {
+int Renderer::prepare(const Camera& camera) {
+  collect(camera, camera.game_object().world());
+  build_batches(camera, camera.target ? camera.target->width() : frame_w_,
+                camera.target ? camera.target->height() : frame_h_);
+  return static_cast<int>(batches_.size());
+}
+
+void Renderer::build_batches(const Camera& camera, int width, int height) {
   order_.clear();
   for (uint32_t i = 0; i < list_.items.size(); ++i)
     if (list_.items[i].index_count > 0) order_.push_back(i);
@@ -312,23 +321,16 @@ void Renderer::submit(const Camera& camera, int width, int height) {
   const float a = inv.m[0] * sx, b = inv.m[1] * sy, c = inv.m[4] * sx, d = inv.m[5] * sy;
   const float tx = inv.m[12] * sx + ox, ty = inv.m[13] * sy + oy;
 
-  static thread_local std::vector<SDL_Vertex> verts;
-  static thread_local std::vector<int> idx;
-  verts.clear();
-  idx.clear();
-  SDL_Texture* batch_tex = nullptr;
-  bool batch_open = false;
-  auto flush = [&] {
-    if (!idx.empty()) {
-      SDL_RenderGeometry(renderer_, batch_tex, verts.data(), static_cast<int>(verts.size()), idx.data(),
-                         static_cast<int>(idx.size()));
-      ++stats_.draw_calls;
-      stats_.triangles += static_cast<int>(idx.size() / 3);
-    }
-    verts.clear();
-    idx.clear();
-  };
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  batches_.clear();
+  xy_.clear();
+  uv_.clear();
+  rgba_.clear();
+  indices_.clear();
+  const size_t nv = list_.verts.size();
+  xy_.reserve(nv * 2);
+  uv_.reserve(nv * 2);
+  rgba_.reserve(nv);
+  indices_.reserve(list_.indices.size());
   for (uint32_t i : order_) {
     const DrawItem& item = items[i];
     SDL_Texture* tex = nullptr;
@@ -338,23 +340,43 @@ void Renderer::submit(const Camera& camera, int width, int height) {
       if (!g) continue;
       tex = g->tex;
     }
-    if (batch_open && (tex != batch_tex || !def_.batch)) flush();
-    batch_tex = tex;
-    batch_open = true;
-    const int base = static_cast<int>(verts.size());
+    if (batches_.empty() || batches_.back().texture != tex || !def_.batch)
+      batches_.push_back({tex, static_cast<int>(rgba_.size()), 0, static_cast<int>(indices_.size()), 0});
+    Batch& bt = batches_.back();
+    const int base = static_cast<int>(rgba_.size()) - bt.first_vertex;
     for (uint32_t k = 0; k < item.vertex_count; ++k) {
       const DrawVertex& v = list_.verts[item.first_vertex + k];
-      SDL_Vertex sv;
-      sv.position = {a * v.x + c * v.y + tx, b * v.x + d * v.y + ty};
-      sv.color = {v.r, v.g, v.b, v.a};
-      sv.tex_coord = {v.u, v.v};
-      verts.push_back(sv);
+      xy_.push_back(a * v.x + c * v.y + tx);
+      xy_.push_back(b * v.x + d * v.y + ty);
+      uv_.push_back(v.u);
+      uv_.push_back(v.v);
+      // SDL_Color's byte order: r, g, b, a in memory.
+      uint32_t px;
+      const uint8_t bytes[4] = {v.r, v.g, v.b, v.a};
+      std::memcpy(&px, bytes, 4);
+      rgba_.push_back(px);
     }
     for (uint32_t k = 0; k < item.index_count; ++k)
-      idx.push_back(base + static_cast<int>(list_.indices[item.first_index + k]));
+      indices_.push_back(base + static_cast<int>(list_.indices[item.first_index + k]));
+    bt.vertex_count += static_cast<int>(item.vertex_count);
+    bt.index_count += static_cast<int>(item.index_count);
   }
-  flush();
-  stats_.sprites += list_.quad_count;
+  batch_sprites_ = list_.quad_count;
+}
+
+void Renderer::draw_batches() {
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  for (const Batch& bt : batches_) {
+    if (bt.index_count == 0) continue;
+    const size_t v0 = static_cast<size_t>(bt.first_vertex);
+    SDL_RenderGeometryRaw(renderer_, bt.texture, xy_.data() + 2 * v0, 2 * sizeof(float),
+                          reinterpret_cast<const SDL_Color*>(rgba_.data() + v0), sizeof(uint32_t),
+                          uv_.data() + 2 * v0, 2 * sizeof(float), bt.vertex_count,
+                          indices_.data() + bt.first_index, bt.index_count, sizeof(int));
+    ++stats_.draw_calls;
+    stats_.triangles += bt.index_count / 3;
+  }
+  stats_.sprites += batch_sprites_;
 }
 
 // ---- read-back -----------------------------------------------------------------------------

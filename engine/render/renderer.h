@@ -59,6 +59,9 @@ class Renderer {
   void render_camera(Camera& camera);
   // Shows the frame in the window.
   void present();
+  // The CPU half of render_camera: collects, sorts and builds the batches for `camera` without
+  // drawing them. Returns the number of batches; render_camera does this itself.
+  int prepare(const Camera& camera);
 
   // Sends the texture's pixels to the GPU if it has none yet or is dirty (only the dirty
   // rectangle when a GPU copy exists). Drawing does this by itself.
@@ -86,7 +89,8 @@ class Renderer {
   void ensure_frame();
   SDL_Texture* target_texture(RenderTexture& rt);
   void collect(const Camera& camera, World& world);
-  void submit(const Camera& camera, int width, int height);
+  void build_batches(const Camera& camera, int width, int height);
+  void draw_batches();
   static void release_gpu(void* gpu);
 
   Def def_;
@@ -100,6 +104,16 @@ class Renderer {
   std::vector<Gpu*> gpus_;        // GPU copies this renderer made, released with it
   DrawList list_;
   std::vector<uint32_t> order_;
+  struct Batch {
+    SDL_Texture* texture;
+    int first_vertex, vertex_count;  // SDL walks every vertex it is given: only this batch's
+    int first_index, index_count;    // indices relative to first_vertex
+  };
+  std::vector<Batch> batches_;
+  std::vector<float> xy_, uv_;      // SDL_RenderGeometryRaw streams, shared by all batches
+  std::vector<uint32_t> rgba_;
+  std::vector<int> indices_;
+  int batch_sprites_ = 0;
   Stats stats_;
 };
 
