@@ -12,6 +12,7 @@
 #include "engine/core/world.h"
 #include "engine/platform/window.h"
 #include "engine/render/camera.h"
+#include "engine/render/png.h"
 #include "engine/render/renderer.h"
 #include "engine/render/sprite_renderer.h"
 
@@ -103,10 +104,19 @@ class HeadlessScene : public ::testing::Test {
     return sr;
   }
 
+  // Runs one frame and reads it back. With NAIL_TEST_DUMP_DIR set, each frame is also saved
+  // there as <test>_<n>.png for a person to look at.
   Image frame() {
     world.run_frame(1.f / 60.f);
     Image im;
     EXPECT_TRUE(renderer->read_screen(im));
+    if (const char* dir = std::getenv("NAIL_TEST_DUMP_DIR")) {
+      const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+      std::string name = std::string(info->test_suite_name()) + "." + info->name();
+      for (char& ch : name)
+        if (ch == '/') ch = '_';
+      png_save_file(std::string(dir) + "/" + name + "_" + std::to_string(dumped_++) + ".png", im);
+    }
     return im;
   }
 
@@ -114,6 +124,7 @@ class HeadlessScene : public ::testing::Test {
   std::unique_ptr<Window> window;
   std::unique_ptr<Renderer> renderer;
   Camera* camera = nullptr;
+  int dumped_ = 0;
 };
 
 }  // namespace eng::test

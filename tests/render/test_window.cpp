@@ -153,11 +153,12 @@ Compare compare(const Image& a, const Image& b) {
   return c;
 }
 
-Image render_scene(Window& win) {
+Image render_scene(Window& win, std::string* backend = nullptr) {
   World world;
   auto r = Renderer::create(win, {}, &world);
   EXPECT_TRUE(r);
   if (!r) return {};
+  if (backend) *backend = r->backend();
   build_test_scene(world);
   world.run_frame(1.f / 60.f);
   world.run_frame(1.f / 60.f);
@@ -181,7 +182,7 @@ TEST(RealWindow, SameSceneMatchesHeadless) {
       GTEST_SKIP() << "the display gives no window";
     }
     ASSERT_NE(win->driver(), "offscreen") << "SDL_VIDEODRIVER points at the offscreen driver";
-    real = render_scene(*win);
+    real = render_scene(*win, &backend);
   }
   {
     auto win = Window::create({.width = 240, .height = 360, .headless = true});
@@ -196,8 +197,9 @@ TEST(RealWindow, SameSceneMatchesHeadless) {
   const Compare c = compare(real, headless);
   RecordProperty("mean_abs_diff", std::to_string(c.mean_abs));
   RecordProperty("far_pixel_share", std::to_string(c.far_share));
-  std::printf("real window vs headless: mean |diff| %.3f per channel, %.3f%% of pixels off by > 48\n",
-              c.mean_abs, 100 * c.far_share);
+  std::printf("real window (%s on %s) vs headless: mean |diff| %.3f per channel, %.3f%% of pixels off by > 48\n",
+              backend.c_str(), std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "default", c.mean_abs,
+              100 * c.far_share);
   EXPECT_LT(c.mean_abs, 2.0);
   EXPECT_LT(c.far_share, 0.02);
   // The comparison has teeth: a picture of the scene shifted by 3 px fails it.
