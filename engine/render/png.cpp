@@ -1,0 +1,634 @@
+// PNG codec: our own chunk reader and writer, scanline filters and pixel conversion to RGBA8;
+// libdeflate compresses and inflates the zlib streams and computes the chunk CRCs.
+// The decoder checks every length before it uses it and refuses a header past PngLimits before it
+// allocates anything for pixels. Nothing here prints, throws across C code or longjmps.
+//
+// Sections: bytes and chunks | scanline filters | encoder | chunk walk | pixel conversion |
+// decoder | files
+#include "engine/render/png.h"
+
+#include <libdeflate.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <system_error>
+
+#include "engine/core/log.h"
+
+namespace eng {
+namespace {
+
+// ---- bytes and chunks ---------------------------------------------------------------------
+
+constexpr uint8_t kSignature[8] = {137, 'P', 'N', 'G', '\r', '\n', 26, '\n'};
+constexpr uint32_t kMaxChunkLength = 0x7fffffffu;
+// The encoder splits image data into IDAT chunks of this size; one huge chunk would be legal but
+// some readers buffer a whole chunk at a time.
+constexpr size_t kIdatChunkSize = size_t{1} << 20;
+// libdeflate level 1 on Up-filtered rows: in bench_png it beat every other level/filter pairing
+// we tried on speed while staying near libpng's default file size.
+constexpr int kEncodeLevel = 1;
+// Deflate expands at most 1032:1 (a 258-byte match coded in two one-bit codes, four per byte),
+// so image data this much smaller than the header promises can never fill the image.
+constexpr uint64_t kMaxInflateRatio = 1032;
+
+uint32_t read32(const uint8_t* p) {
+  return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | uint32_t{p[3]};
+}
+
+void write32(uint8_t* p, uint32_t v) {
+  p[0] = static_cast<uint8_t>(v >> 24);
+  p[1] = static_cast<uint8_t>(v >> 16);
+  p[2] = static_cast<uint8_t>(v >> 8);
+  p[3] = static_cast<uint8_t>(v);
+}
+
+bool is_type(const uint8_t* type, const char (&name)[5]) { return std::memcmp(type, name, 4) == 0; }
+
+std::string type_name(const uint8_t* type) {
+  std::string s;
+  for (int i = 0; i < 4; ++i) {
+    const uint8_t c = type[i];
+    s += (c >= 0x20 && c < 0x7f) ? static_cast<char>(c) : '?';
+  }
+  return s;
+}
+
+// Appends one chunk (length, type, data, CRC over type and data) at `out`, returns its end.
+uint8_t* put_chunk(uint8_t* out, const char (&type)[5], const uint8_t* data, size_t n) {
+  write32(out, static_cast<uint32_t>(n));
+  std::memcpy(out + 4, type, 4);
+  if (n) std::memcpy(out + 8, data, n);
+  write32(out + 8 + n, static_cast<uint32_t>(libdeflate_crc32(0, out + 4, n + 4)));
+  return out + 12 + n;
+}
+
+struct CompressorFree {
+  void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+};
+struct DecompressorFree {
+  void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+};
+
+// One of each per thread: they are small, and allocating them costs more than a small image.
+libdeflate_compressor* compressor() {
+  thread_local std::unique_ptr<libdeflate_compressor, CompressorFree> c(
+      libdeflate_alloc_compressor(kEncodeLevel));
+  return c.get();
+}
+
+libdeflate_decompressor* decompressor() {
+  thread_local std::unique_ptr<libdeflate_decompressor, DecompressorFree> d(
+      libdeflate_alloc_decompressor());
+  return d.get();
+}
+
+// ---- scanline filters ---------------------------------------------------------------------
+// 16 bytes at a time through the compiler's vector type, which becomes SSE2 or NEON; memcpy keeps
+// the loads and stores free of alignment and aliasing trouble.
+
+using Lanes = uint8_t __attribute__((vector_size(16)));
+
+// out[i] = a[i] - b[i] (encoder's Up filter).
+void subtract_row(const uint8_t* a, const uint8_t* b, uint8_t* out, size_t n) {
+  size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    Lanes x, y;
+    std::memcpy(&x, a + i, 16);
+    std::memcpy(&y, b + i, 16);
+    x -= y;
+    std::memcpy(out + i, &x, 16);
+  }
+  for (; i < n; ++i) out[i] = static_cast<uint8_t>(a[i] - b[i]);
+}
+
+// out[i] = in[i] + prev[i]; `in` may be `out`.
+void add_row(const uint8_t* in, const uint8_t* prev, uint8_t* out, size_t n) {
+  size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    Lanes x, y;
+    std::memcpy(&x, in + i, 16);
+    std::memcpy(&y, prev + i, 16);
+    x += y;
+    std::memcpy(out + i, &x, 16);
+  }
+  for (; i < n; ++i) out[i] = static_cast<uint8_t>(in[i] + prev[i]);
+}
+
+inline uint8_t paeth(int a, int b, int c) {
+  const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+  return static_cast<uint8_t>((pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c));
+}
+
+// Undoes one row's filter. B is the filter's byte distance (bytes per pixel, at least 1).
+// `in` may be `out` (in-place); `prev` is the previous unfiltered row, or zeros for the first.
+template <int B>
+void unfilter_row(int type, const uint8_t* in, uint8_t* out, const uint8_t* prev, size_t n) {
+  switch (type) {
+    case 0:
+      if (in != out) std::memcpy(out, in, n);
+      break;
+    case 1:
+      for (size_t i = 0; i < n && i < B; ++i) out[i] = in[i];
+      for (size_t i = B; i < n; ++i) out[i] = static_cast<uint8_t>(in[i] + out[i - B]);
+      break;
+    case 2:
+      add_row(in, prev, out, n);
+      break;
+    case 3:
+      for (size_t i = 0; i < n && i < B; ++i) out[i] = static_cast<uint8_t>(in[i] + (prev[i] >> 1));
+      for (size_t i = B; i < n; ++i)
+        out[i] = static_cast<uint8_t>(in[i] + ((out[i - B] + prev[i]) >> 1));
+      break;
+    case 4:
+      for (size_t i = 0; i < n && i < B; ++i) out[i] = static_cast<uint8_t>(in[i] + prev[i]);
+      for (size_t i = B; i < n; ++i)
+        out[i] = static_cast<uint8_t>(in[i] + paeth(out[i - B], prev[i], prev[i - B]));
+      break;
+  }
+}
+
+using UnfilterFn = void (*)(int, const uint8_t*, uint8_t*, const uint8_t*, size_t);
+
+UnfilterFn unfilter_for(int bytes_per_pixel) {
+  switch (bytes_per_pixel) {
+    case 1: return unfilter_row<1>;
+    case 2: return unfilter_row<2>;
+    case 3: return unfilter_row<3>;
+    case 4: return unfilter_row<4>;
+    case 6: return unfilter_row<6>;
+    default: return unfilter_row<8>;
+  }
+}
+
+}  // namespace
+
+// ---- encoder ------------------------------------------------------------------------------
+// RGBA8, no interlace. The first row is stored unfiltered, every other row with the Up filter:
+// game pictures are full of vertical gradients and flat panels, and Up is one vector subtract.
+
+std::vector<uint8_t> png_encode(const Image& image) {
+  if (image.empty()) return {};
+  const size_t w = static_cast<size_t>(image.width), h = static_cast<size_t>(image.height);
+  const size_t row = w * 4;
+  if (image.rgba.size() != row * h || row + 1 > kMaxChunkLength) return {};
+  libdeflate_compressor* c = compressor();
+  if (!c) return {};
+
+  const size_t filtered_size = (row + 1) * h;
+  std::unique_ptr<uint8_t[]> filtered(new uint8_t[filtered_size]);
+  const uint8_t* src = image.rgba.data();
+  for (size_t y = 0; y < h; ++y) {
+    uint8_t* out = filtered.get() + y * (row + 1);
+    const uint8_t* cur = src + y * row;
+    if (y == 0) {
+      out[0] = 0;
+      std::memcpy(out + 1, cur, row);
+    } else {
+      out[0] = 2;
+      subtract_row(cur, cur - row, out + 1, row);
+    }
+  }
+
+  const size_t bound = libdeflate_zlib_compress_bound(c, filtered_size);
+  std::unique_ptr<uint8_t[]> z(new uint8_t[bound]);
+  const size_t zn = libdeflate_zlib_compress(c, filtered.get(), filtered_size, z.get(), bound);
+  filtered.reset();
+  if (zn == 0) return {};
+
+  const size_t idat_chunks = (zn + kIdatChunkSize - 1) / kIdatChunkSize;
+  std::vector<uint8_t> png(8 + 25 + zn + 12 * idat_chunks + 12);
+  uint8_t* p = png.data();
+  std::memcpy(p, kSignature, 8);
+  p += 8;
+  uint8_t ihdr[13];
+  write32(ihdr, static_cast<uint32_t>(w));
+  write32(ihdr + 4, static_cast<uint32_t>(h));
+  ihdr[8] = 8;   // bit depth
+  ihdr[9] = 6;   // RGBA
+  ihdr[10] = 0;  // deflate
+  ihdr[11] = 0;  // adaptive filtering
+  ihdr[12] = 0;  // not interlaced
+  p = put_chunk(p, "IHDR", ihdr, sizeof ihdr);
+  for (size_t off = 0; off < zn; off += kIdatChunkSize)
+    p = put_chunk(p, "IDAT", z.get() + off, std::min(kIdatChunkSize, zn - off));
+  p = put_chunk(p, "IEND", nullptr, 0);
+  return png;
+}
+
+namespace {
+
+// ---- chunk walk ---------------------------------------------------------------------------
+
+struct Header {
+  uint32_t width = 0, height = 0;
+  int depth = 0, colour = 0;
+  bool interlaced = false;
+  int channels = 0;
+  int bits_per_pixel = 0;
+};
+
+struct Parsed {
+  Header h;
+  std::span<const uint8_t> plte, trns;
+  std::vector<std::span<const uint8_t>> idat;
+  uint64_t idat_bytes = 0;
+};
+
+bool fail(std::string* error, std::string text) {
+  if (error) *error = "png: " + std::move(text);
+  return false;
+}
+
+bool parse_ihdr(const uint8_t* d, uint32_t len, const PngLimits& limits, Header& h,
+                std::string* error) {
+  if (len != 13) return fail(error, "IHDR has length " + std::to_string(len) + ", not 13");
+  h.width = read32(d);
+  h.height = read32(d + 4);
+  h.depth = d[8];
+  h.colour = d[9];
+  if (h.width == 0 || h.height == 0 || h.width > kMaxChunkLength || h.height > kMaxChunkLength)
+    return fail(error, "bad image size " + std::to_string(h.width) + "x" + std::to_string(h.height));
+  // Refuse oversized images first: nothing below allocates for pixels until this has passed.
+  const uint64_t max_w = static_cast<uint64_t>(std::max(limits.max_width, 0));
+  const uint64_t max_h = static_cast<uint64_t>(std::max(limits.max_height, 0));
+  const uint64_t pixels = uint64_t{h.width} * h.height;
+  if (h.width > max_w || h.height > max_h || pixels > limits.max_pixels ||
+      pixels > SIZE_MAX / 16)
+    return fail(error, "image " + std::to_string(h.width) + "x" + std::to_string(h.height) +
+                           " is past the size limits");
+  switch (h.colour) {
+    case 0: h.channels = 1; break;
+    case 2: h.channels = 3; break;
+    case 3: h.channels = 1; break;
+    case 4: h.channels = 2; break;
+    case 6: h.channels = 4; break;
+    default: return fail(error, "unknown colour type " + std::to_string(h.colour));
+  }
+  const int dp = h.depth;
+  const bool depth_ok = (h.colour == 0 && (dp == 1 || dp == 2 || dp == 4 || dp == 8 || dp == 16)) ||
+                        (h.colour == 3 && (dp == 1 || dp == 2 || dp == 4 || dp == 8)) ||
+                        ((h.colour == 2 || h.colour == 4 || h.colour == 6) && (dp == 8 || dp == 16));
+  if (!depth_ok)
+    return fail(error, "bit depth " + std::to_string(dp) + " is not allowed for colour type " +
+                           std::to_string(h.colour));
+  if (d[10] != 0) return fail(error, "unknown compression method " + std::to_string(d[10]));
+  if (d[11] != 0) return fail(error, "unknown filter method " + std::to_string(d[11]));
+  if (d[12] > 1) return fail(error, "unknown interlace method " + std::to_string(d[12]));
+  h.interlaced = d[12] == 1;
+  h.bits_per_pixel = h.channels * h.depth;
+  return true;
+}
+
+bool walk_chunks(std::span<const uint8_t> data, const PngLimits& limits, Parsed& png,
+                 std::string* error) {
+  if (data.size() < 8 || std::memcmp(data.data(), kSignature, 8) != 0)
+    return fail(error, "not a PNG file (bad signature)");
+  enum { kBeforeIdat, kInIdat, kAfterIdat } idat_state = kBeforeIdat;
+  bool seen_ihdr = false;
+  size_t pos = 8;
+  for (;;) {
+    if (data.size() - pos < 12) return fail(error, "file is truncated (chunk header)");
+    const uint8_t* c = data.data() + pos;
+    const uint32_t len = read32(c);
+    const uint8_t* type = c + 4;
+    const uint8_t* body = c + 8;
+    if (len > kMaxChunkLength) return fail(error, "chunk length out of range");
+    if (data.size() - pos - 12 < len)
+      return fail(error, "file is truncated inside chunk " + type_name(type));
+    for (int i = 0; i < 4; ++i) {
+      const uint8_t t = type[i];
+      if (!((t >= 'A' && t <= 'Z') || (t >= 'a' && t <= 'z')))
+        return fail(error, "bad chunk type " + type_name(type));
+    }
+    const bool critical = (type[0] & 0x20) == 0;
+    // Every chunk's CRC is checked, even one we skip: a damaged file is refused whole rather
+    // than shown half right (a flipped case bit can turn tRNS into a chunk we would ignore).
+    if (libdeflate_crc32(0, type, size_t{len} + 4) != read32(body + len))
+      return fail(error, "bad CRC in chunk " + type_name(type));
+    if (!seen_ihdr && !is_type(type, "IHDR")) return fail(error, "first chunk is not IHDR");
+    if (idat_state == kInIdat && !is_type(type, "IDAT")) idat_state = kAfterIdat;
+
+    if (is_type(type, "IHDR")) {
+      if (seen_ihdr) return fail(error, "second IHDR chunk");
+      if (!parse_ihdr(body, len, limits, png.h, error)) return false;
+      seen_ihdr = true;
+    } else if (is_type(type, "PLTE")) {
+      if (idat_state != kBeforeIdat) return fail(error, "PLTE after image data");
+      if (!png.plte.empty()) return fail(error, "second PLTE chunk");
+      if (len == 0 || len % 3 != 0 || len > 256 * 3)
+        return fail(error, "PLTE has bad length " + std::to_string(len));
+      png.plte = {body, len};
+    } else if (is_type(type, "tRNS")) {
+      if (idat_state == kBeforeIdat && png.trns.empty()) png.trns = {body, len};
+    } else if (is_type(type, "IDAT")) {
+      if (idat_state == kAfterIdat) return fail(error, "IDAT chunks are not consecutive");
+      idat_state = kInIdat;
+      png.idat.emplace_back(body, len);
+      png.idat_bytes += len;
+    } else if (is_type(type, "IEND")) {
+      if (len != 0) return fail(error, "IEND is not empty");
+      break;
+    } else if (critical) {
+      return fail(error, "unknown critical chunk " + type_name(type));
+    }
+    pos += 12 + size_t{len};
+  }
+  if (png.idat.empty()) return fail(error, "no image data");
+  if (png.h.colour == 3 && png.plte.empty()) return fail(error, "palette image without PLTE");
+  return true;
+}
+
+// ---- pixel conversion ---------------------------------------------------------------------
+// Each converter turns one unfiltered row of `n` pixels into RGBA8. Sixteen-bit samples round to
+// the nearest 8-bit value; low-depth grey scales to the full range (a 1-bit 1 becomes 255).
+
+struct Transparency {
+  bool has_key = false;                       // grey or RGB colour key from tRNS
+  uint16_t key[3] = {0, 0, 0};                // native-depth values
+  std::array<std::array<uint8_t, 4>, 256> lut;  // palette with alpha; unused entries opaque black
+};
+
+inline uint8_t from16(const uint8_t* p) {
+  const uint32_t v = uint32_t{p[0]} << 8 | p[1];
+  return static_cast<uint8_t>((v * 255 + 32767) / 65535);
+}
+
+inline uint16_t sample16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
+
+// Sample x of a row packed at `depth` bits (1, 2, 4 or 8), most significant bits first.
+inline unsigned packed_sample(const uint8_t* row, size_t x, int depth) {
+  const size_t bit = x * static_cast<size_t>(depth);
+  const unsigned shift = 8u - static_cast<unsigned>(depth) - static_cast<unsigned>(bit & 7);
+  return (row[bit >> 3] >> shift) & ((1u << depth) - 1);
+}
+
+void convert_row(const Header& h, const Transparency& t, const uint8_t* in, uint8_t* out,
+                 size_t n) {
+  switch (h.colour * 100 + h.depth) {
+    case 608:
+      std::memcpy(out, in, n * 4);
+      return;
+    case 616:
+      for (size_t i = 0; i < n * 4; ++i) out[i] = from16(in + 2 * i);
+      return;
+    case 208:
+      for (size_t i = 0; i < n; ++i, in += 3, out += 4) {
+        out[0] = in[0];
+        out[1] = in[1];
+        out[2] = in[2];
+        out[3] = (t.has_key && in[0] == t.key[0] && in[1] == t.key[1] && in[2] == t.key[2]) ? 0 : 255;
+      }
+      return;
+    case 216:
+      for (size_t i = 0; i < n; ++i, in += 6, out += 4) {
+        const bool clear = t.has_key && sample16(in) == t.key[0] && sample16(in + 2) == t.key[1] &&
+                           sample16(in + 4) == t.key[2];
+        out[0] = from16(in);
+        out[1] = from16(in + 2);
+        out[2] = from16(in + 4);
+        out[3] = clear ? 0 : 255;
+      }
+      return;
+    case 408:
+      for (size_t i = 0; i < n; ++i, in += 2, out += 4) {
+        out[0] = out[1] = out[2] = in[0];
+        out[3] = in[1];
+      }
+      return;
+    case 416:
+      for (size_t i = 0; i < n; ++i, in += 4, out += 4) {
+        out[0] = out[1] = out[2] = from16(in);
+        out[3] = from16(in + 2);
+      }
+      return;
+    case 16:
+      for (size_t i = 0; i < n; ++i, in += 2, out += 4) {
+        out[0] = out[1] = out[2] = from16(in);
+        out[3] = (t.has_key && sample16(in) == t.key[0]) ? 0 : 255;
+      }
+      return;
+    default:
+      break;
+  }
+  if (h.colour == 3) {
+    for (size_t i = 0; i < n; ++i, out += 4) {
+      const auto& c = t.lut[h.depth == 8 ? in[i] : packed_sample(in, i, h.depth)];
+      std::memcpy(out, c.data(), 4);
+    }
+    return;
+  }
+  // Grey at 1, 2, 4 or 8 bits.
+  const unsigned scale = 255u / ((1u << h.depth) - 1);
+  for (size_t i = 0; i < n; ++i, out += 4) {
+    const unsigned s = h.depth == 8 ? in[i] : packed_sample(in, i, h.depth);
+    out[0] = out[1] = out[2] = static_cast<uint8_t>(s * scale);
+    out[3] = (t.has_key && s == t.key[0]) ? 0 : 255;
+  }
+}
+
+Transparency make_transparency(const Parsed& png) {
+  Transparency t;
+  for (auto& e : t.lut) e = {0, 0, 0, 255};
+  const auto& trns = png.trns;
+  switch (png.h.colour) {
+    case 0:
+      if (trns.size() == 2) {
+        t.has_key = true;
+        t.key[0] = sample16(trns.data());
+      }
+      break;
+    case 2:
+      if (trns.size() == 6) {
+        t.has_key = true;
+        for (int i = 0; i < 3; ++i) t.key[i] = sample16(trns.data() + 2 * i);
+      }
+      break;
+    case 3:
+      for (size_t i = 0; i < png.plte.size() / 3; ++i)
+        t.lut[i] = {png.plte[3 * i], png.plte[3 * i + 1], png.plte[3 * i + 2],
+                    i < trns.size() ? trns[i] : uint8_t{255}};
+      break;
+    default:
+      break;
+  }
+  return t;
+}
+
+// ---- decoder ------------------------------------------------------------------------------
+
+struct Pass {
+  uint32_t x0, y0, dx, dy;
+};
+constexpr Pass kAdam7[7] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                            {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+constexpr Pass kWhole = {0, 0, 1, 1};
+
+uint64_t pass_extent(uint32_t size, uint32_t start, uint32_t step) {
+  return size > start ? (uint64_t{size} - start + step - 1) / step : 0;
+}
+
+uint64_t row_bytes(const Header& h, uint64_t pixels) {
+  return (pixels * static_cast<uint64_t>(h.bits_per_pixel) + 7) / 8;
+}
+
+}  // namespace
+
+std::optional<Image> png_decode(std::span<const uint8_t> data, std::string* error,
+                                const PngLimits& limits) {
+  Parsed png;
+  if (!walk_chunks(data, limits, png, error)) return std::nullopt;
+  const Header& h = png.h;
+  const std::span<const Pass> passes =
+      h.interlaced ? std::span<const Pass>(kAdam7) : std::span<const Pass>(&kWhole, 1);
+
+  uint64_t raw_size = 0;
+  for (const Pass& p : passes) {
+    const uint64_t pw = pass_extent(h.width, p.x0, p.dx), ph = pass_extent(h.height, p.y0, p.dy);
+    if (pw && ph) raw_size += ph * (1 + row_bytes(h, pw));
+  }
+  if (raw_size > png.idat_bytes * kMaxInflateRatio + 1024) {
+    fail(error, "image data is far too short for " + std::to_string(h.width) + "x" +
+                    std::to_string(h.height));
+    return std::nullopt;
+  }
+  libdeflate_decompressor* d = decompressor();
+  if (!d) {
+    fail(error, "out of memory");
+    return std::nullopt;
+  }
+
+  // Inflate every row of every pass in one call: the exact size is known, so a stream that
+  // would produce more is stopped at the end of the buffer.
+  std::vector<uint8_t> joined;
+  std::span<const uint8_t> zdata = png.idat.front();
+  if (png.idat.size() > 1) {
+    joined.reserve(png.idat_bytes);
+    for (auto s : png.idat) joined.insert(joined.end(), s.begin(), s.end());
+    zdata = joined;
+  }
+  std::unique_ptr<uint8_t[]> raw(new uint8_t[raw_size]);
+  size_t got = 0;
+  const libdeflate_result r =
+      libdeflate_zlib_decompress(d, zdata.data(), zdata.size(), raw.get(), raw_size, &got);
+  if (r == LIBDEFLATE_INSUFFICIENT_SPACE) {
+    fail(error, "more image data than the image holds");
+    return std::nullopt;
+  }
+  if (r != LIBDEFLATE_SUCCESS) {
+    fail(error, "corrupt image data");
+    return std::nullopt;
+  }
+  if (got != raw_size) {
+    fail(error, "image data ends early");
+    return std::nullopt;
+  }
+  joined = {};
+
+  Image image = Image::make(static_cast<int>(h.width), static_cast<int>(h.height));
+  const Transparency t = make_transparency(png);
+  const int bpp = std::max(1, h.bits_per_pixel / 8);
+  const UnfilterFn unfilter = unfilter_for(bpp);
+  const std::vector<uint8_t> zeros(row_bytes(h, h.width), 0);
+  const bool direct = !h.interlaced && h.colour == 6 && h.depth == 8;
+  std::vector<uint8_t> scatter(h.interlaced ? size_t{h.width} * 4 : 0);
+  const size_t out_stride = size_t{h.width} * 4;
+
+  uint8_t* in = raw.get();
+  for (const Pass& p : passes) {
+    const size_t pw = pass_extent(h.width, p.x0, p.dx), ph = pass_extent(h.height, p.y0, p.dy);
+    if (!pw || !ph) continue;
+    const size_t rb = row_bytes(h, pw);
+    const uint8_t* prev = zeros.data();
+    for (size_t j = 0; j < ph; ++j, in += rb + 1) {
+      const int filter = in[0];
+      if (filter > 4) {
+        fail(error, "bad filter type " + std::to_string(filter));
+        return std::nullopt;
+      }
+      const size_t y = p.y0 + j * p.dy;
+      uint8_t* out_row = image.rgba.data() + y * out_stride;
+      if (direct) {
+        unfilter(filter, in + 1, out_row, prev, rb);
+        prev = out_row;
+        continue;
+      }
+      unfilter(filter, in + 1, in + 1, prev, rb);
+      prev = in + 1;
+      if (!h.interlaced) {
+        convert_row(h, t, in + 1, out_row, pw);
+        continue;
+      }
+      convert_row(h, t, in + 1, scatter.data(), pw);
+      for (size_t i = 0; i < pw; ++i)
+        std::memcpy(out_row + (p.x0 + i * p.dx) * 4, scatter.data() + i * 4, 4);
+    }
+  }
+  return image;
+}
+
+// ---- files --------------------------------------------------------------------------------
+
+namespace {
+struct FileClose {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileClose>;
+
+std::string errno_text() { return std::error_code(errno, std::generic_category()).message(); }
+}  // namespace
+
+std::optional<Image> png_load_file(const std::string& path, std::string* error,
+                                   const PngLimits& limits) {
+  auto fail_file = [&](const std::string& why) -> std::optional<Image> {
+    if (error) *error = "png: " + path + ": " + why;
+    return std::nullopt;
+  };
+  File f(std::fopen(path.c_str(), "rb"));
+  if (!f) return fail_file(errno_text());
+  if (std::fseek(f.get(), 0, SEEK_END) != 0) return fail_file(errno_text());
+  const long size = std::ftell(f.get());
+  if (size < 0) return fail_file(errno_text());
+  // Even incompressible 16-bit RGBA at the pixel limit, with chunk overhead, fits well inside this.
+  const uint64_t cap = limits.max_pixels * 9 + (uint64_t{64} << 20);
+  if (static_cast<uint64_t>(size) > cap) return fail_file("file is too large for the size limits");
+  std::rewind(f.get());
+  std::vector<uint8_t> bytes(static_cast<size_t>(size));
+  if (size > 0 && std::fread(bytes.data(), 1, bytes.size(), f.get()) != bytes.size())
+    return fail_file("read failed");
+  f.reset();
+  std::string why;
+  auto image = png_decode(bytes, &why, limits);
+  if (!image) return fail_file(why.substr(why.rfind("png: ", 0) == 0 ? 5 : 0));
+  return image;
+}
+
+bool png_save_file(const std::string& path, const Image& image) {
+  auto failed = [&](const std::string& why) {
+    log_once("png_save_file " + path, "png: cannot save " + path + ": " + why);
+    return false;
+  };
+  const std::vector<uint8_t> bytes = png_encode(image);
+  if (bytes.empty()) return failed("image is empty or malformed");
+  // Write beside the target and rename, so a crash never leaves half a photo in its place.
+  const std::string part = path + ".part";
+  File f(std::fopen(part.c_str(), "wb"));
+  if (!f) return failed(errno_text());
+  const bool wrote = std::fwrite(bytes.data(), 1, bytes.size(), f.get()) == bytes.size();
+  const bool closed = std::fclose(f.release()) == 0;
+  if (!wrote || !closed) {
+    std::remove(part.c_str());
+    return failed("write failed");
+  }
+  if (std::rename(part.c_str(), path.c_str()) != 0) {
+    const std::string why = errno_text();
+    std::remove(part.c_str());
+    return failed(why);
+  }
+  return true;
+}
+
+}  // namespace eng
