@@ -1,0 +1,253 @@
+// Files in the data directory: name checks, reads that never follow links or block on odd files,
+// and durable replacement (temporary file, fsync, rename, fsync of the directory). Plain POSIX
+// calls on full paths; SDL only for the default directory.
+#include "engine/storage/files.h"
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "build_settings.h"
+#include "engine/core/log.h"
+
+namespace eng {
+namespace {
+
+std::string g_dir;
+bool g_dir_set = false;
+
+// Larger files are refused rather than read into memory.
+constexpr off_t kMaxFileBytes = off_t{256} << 20;
+
+std::string normalised(std::string dir) {
+  std::string out;
+  for (char c : dir)
+    if (!(c == '/' && !out.empty() && out.back() == '/')) out += c;
+  while (out.size() > 1 && out.back() == '/') out.pop_back();
+  return out;
+}
+
+void make_dir(const std::string& dir) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) log("DataDir: cannot create " + dir + ": " + ec.message());
+}
+
+std::string shown(std::string_view s) {
+  std::string out;
+  for (char c : s.substr(0, 80)) out += (static_cast<unsigned char>(c) < 0x20) ? '?' : c;
+  if (s.size() > 80) out += "...";
+  return out;
+}
+
+std::nullopt_t refuse(std::string_view name, const char* why) {
+  log("files: refused '" + shown(name) + "': " + why);
+  return std::nullopt;
+}
+bool refused(std::string_view name, const char* why) {
+  refuse(name, why);
+  return false;
+}
+
+const char* bad_plain_name(std::string_view n) {
+  if (n.empty()) return "empty name";
+  if (n.size() > files::kMaxName) return "name too long";
+  if (n.front() == '.') return "name starts with '.'";
+  for (char c : n)
+    if (c == '/' || c == '\\' || c == '\0') return "not a plain file name";
+  return nullptr;
+}
+
+std::string full(const std::string& name) { return DataDir::path() + "/" + name; }
+
+bool fail(std::string_view name, const char* step, int err) {
+  log("files: cannot " + std::string(step) + " '" + shown(name) + "': " + std::strerror(err));
+  return false;
+}
+
+bool write_fully(int fd, const uint8_t* p, size_t n) {
+  while (n > 0) {
+    const ssize_t w = ::write(fd, p, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (w == 0) {
+      errno = EIO;
+      return false;
+    }
+    p += w;
+    n -= static_cast<size_t>(w);
+  }
+  return true;
+}
+
+bool sync_dir(const std::string& dir) {
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = ::fsync(fd) == 0;
+  const int err = errno;
+  ::close(fd);
+  errno = err;
+  return ok;
+}
+
+}  // namespace
+
+// ---- DataDir ---------------------------------------------------------------------------------
+
+void DataDir::set(std::string dir) {
+  g_dir = normalised(std::move(dir));
+  g_dir_set = true;
+  if (!g_dir.empty()) make_dir(g_dir);
+}
+
+const std::string& DataDir::path() {
+  if (!g_dir_set) {
+    g_dir_set = true;
+    if (char* pref = SDL_GetPrefPath("", settings::kAppId)) {
+      g_dir = normalised(pref);
+      SDL_free(pref);
+    } else {
+      log(std::string("DataDir: no preference path (") + SDL_GetError() + "); files cannot be kept");
+    }
+  }
+  return g_dir;
+}
+
+// ---- files -----------------------------------------------------------------------------------
+
+namespace files {
+
+std::optional<std::string> resolve(std::string_view s) {
+  const std::string& dir = DataDir::path();
+  if (dir.empty()) return refuse(s, "no data directory");
+  if (s.find('\0') != std::string_view::npos) return refuse(s, "not a plain file name");
+  std::string_view name = s;
+  if (const size_t slash = s.rfind('/'); slash != std::string_view::npos) {
+    std::string folder = normalised(std::string(s.substr(0, slash)));
+    if (folder.empty()) folder = "/";
+    if (folder != dir) return refuse(s, "outside the data directory");
+    name = s.substr(slash + 1);
+  }
+  if (const char* why = bad_plain_name(name)) return refuse(s, why);
+  return std::string(name);
+}
+
+std::string path_of(std::string_view name) {
+  auto n = resolve(name);
+  return n ? full(*n) : std::string();
+}
+
+bool exists(std::string_view name) {
+  auto n = resolve(name);
+  if (!n) return false;
+  struct stat st{};
+  if (::lstat(full(*n).c_str(), &st) != 0) return false;
+  if (S_ISLNK(st.st_mode)) return refused(name, "a symbolic link");
+  return S_ISREG(st.st_mode);
+}
+
+std::optional<std::vector<uint8_t>> read_all(std::string_view name) {
+  auto n = resolve(name);
+  if (!n) return std::nullopt;
+  // No following of a last-component link; no blocking on a FIFO planted under the name.
+  const int fd = ::open(full(*n).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ELOOP) return refuse(name, "a symbolic link");
+    if (errno != ENOENT) fail(name, "open", errno);
+    return std::nullopt;
+  }
+  struct stat st{};
+  std::optional<std::vector<uint8_t>> out;
+  if (::fstat(fd, &st) != 0) {
+    fail(name, "stat", errno);
+  } else if (!S_ISREG(st.st_mode)) {
+    refuse(name, "not a regular file");
+  } else if (st.st_nlink > 1) {
+    refuse(name, "a hard link");
+  } else if (st.st_size > kMaxFileBytes) {
+    refuse(name, "file too large");
+  } else {
+    std::vector<uint8_t> bytes;
+    bytes.reserve(static_cast<size_t>(st.st_size));
+    uint8_t buf[1 << 16];
+    for (;;) {
+      const ssize_t r = ::read(fd, buf, sizeof buf);
+      if (r < 0 && errno == EINTR) continue;
+      if (r < 0) {
+        fail(name, "read", errno);
+        break;
+      }
+      if (r == 0) {
+        out = std::move(bytes);
+        break;
+      }
+      if (bytes.size() + static_cast<size_t>(r) > static_cast<size_t>(kMaxFileBytes)) {
+        refuse(name, "file too large");
+        break;
+      }
+      bytes.insert(bytes.end(), buf, buf + r);
+    }
+  }
+  ::close(fd);
+  return out;
+}
+
+bool write_all(std::string_view name, std::span<const uint8_t> bytes) {
+  auto n = resolve(name);
+  if (!n) return false;
+  const std::string target = full(*n);
+  struct stat st{};
+  if (::lstat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    return refused(name, S_ISLNK(st.st_mode) ? "a symbolic link" : "not a regular file");
+
+  static std::atomic<unsigned> counter{0};
+  const std::string temp =
+      DataDir::path() + "/.tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) return fail(name, "create a temporary file for", errno);
+
+  const char* step = nullptr;
+  if (!write_fully(fd, bytes.data(), bytes.size())) step = "write";
+  else if (::fsync(fd) != 0) step = "sync";
+  int err = errno;
+  if (::close(fd) != 0 && !step) {
+    step = "close";
+    err = errno;
+  }
+  if (!step && ::rename(temp.c_str(), target.c_str()) != 0) {
+    step = "rename into place";
+    err = errno;
+  }
+  if (step) {
+    ::unlink(temp.c_str());
+    return fail(name, step, err);
+  }
+  // The file is in place; without this sync a power cut could still bring back the old one.
+  if (!sync_dir(DataDir::path())) return fail(name, "sync the directory after writing", errno);
+  return true;
+}
+
+bool remove(std::string_view name) {
+  auto n = resolve(name);
+  if (!n) return false;
+  const std::string target = full(*n);
+  struct stat st{};
+  if (::lstat(target.c_str(), &st) != 0) {
+    if (errno == ENOENT) return true;
+    return fail(name, "inspect", errno);
+  }
+  if (!S_ISREG(st.st_mode)) return refused(name, S_ISLNK(st.st_mode) ? "a symbolic link" : "not a regular file");
+  if (::unlink(target.c_str()) != 0 && errno != ENOENT) return fail(name, "delete", errno);
+  return true;
+}
+
+}  // namespace files
+}  // namespace eng

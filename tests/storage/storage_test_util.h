@@ -1,0 +1,82 @@
+// Helpers shared by the storage tests: a fresh temporary data directory per test, whole-file
+// reads and writes that bypass the code under test, and libfiu fault points.
+#pragma once
+#include <fiu-control.h>
+#include <fiu.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace storage_test {
+namespace fs = std::filesystem;
+
+// A directory under the system temp folder, removed with the object.
+struct TempDir {
+  fs::path path;
+  explicit TempDir(const std::string& tag) {
+    path = fs::temp_directory_path() /
+           ("storage_" + tag + "_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(path);
+    fs::create_directories(path);
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+  std::string str() const { return path.string(); }
+};
+
+inline std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void spill(const fs::path& p, const std::string& bytes) {
+  std::ofstream(p, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<long>(bytes.size()));
+}
+
+inline std::vector<std::string> listing(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A libfiu failure point, enabled for the object's lifetime. With nth > 0 only that call fails
+// (counting from 1 since enabling); otherwise every call fails. failinfo becomes errno.
+class Fault {
+ public:
+  Fault(const char* point, int err, int nth = 0) : point_(point) {
+    static const int init = fiu_init(0);
+    (void)init;
+    if (nth > 0) {
+      counter() = 0;
+      target() = nth;
+      fiu_enable_external(point, 1, reinterpret_cast<void*>(static_cast<long>(err)), 0, &nth_call);
+    } else {
+      fiu_enable(point, 1, reinterpret_cast<void*>(static_cast<long>(err)), 0);
+    }
+  }
+  ~Fault() { fiu_disable(point_); }
+  Fault(const Fault&) = delete;
+  Fault& operator=(const Fault&) = delete;
+
+ private:
+  static int& counter() {
+    static int c = 0;
+    return c;
+  }
+  static int& target() {
+    static int t = 0;
+    return t;
+  }
+  static int nth_call(const char*, int*, void**, unsigned int*) { return ++counter() == target(); }
+  const char* point_;
+};
+
+}  // namespace storage_test
