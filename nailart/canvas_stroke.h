@@ -1,0 +1,72 @@
+// The path of one stroke on the nail canvas: touch points smoothed into quadratic curves through
+// the midpoints of successive touches, flattened into short straight pieces, and walkers that
+// drop marks (dabs, stars, stamps, spray bursts) at even spacing along those pieces, carrying
+// the remainder from one frame's piece to the next so spacing does not depend on touch rate.
+// Canvas pixels throughout; leans on eng::Vec2 only.
+#pragma once
+#include <vector>
+
+#include "engine/core/math.h"
+
+namespace nailcanvas {
+
+class StrokePath {
+ public:
+  // A new stroke at p. The stroke's first mark belongs at p; pieces() is empty.
+  void begin(eng::Vec2 p);
+  // The touch moved to p: pieces() holds the newly drawable part of the smoothed path (it ends
+  // at the midpoint between the previous touch and p, so the curve can still bend through p).
+  void add(eng::Vec2 p);
+  // The touch ended at p: pieces() holds the rest of the path up to p, and the stroke is over.
+  void finish(eng::Vec2 p);
+
+  bool active() const { return active_; }
+  // Points of the pieces made by the last call: a polyline, empty or of two points or more.
+  const std::vector<eng::Vec2>& pieces() const { return pieces_; }
+  // Where the drawn path ends now.
+  eng::Vec2 end() const { return drawn_end_; }
+
+ private:
+  void curve(eng::Vec2 a, eng::Vec2 control, eng::Vec2 b);
+
+  bool active_ = false;
+  eng::Vec2 last_touch_;
+  eng::Vec2 drawn_end_;
+  std::vector<eng::Vec2> pieces_;
+};
+
+// Places marks every `spacing` pixels along a polyline. The first mark after reset() comes
+// `first` pixels along the path.
+class Spacer {
+ public:
+  void reset(float first) {
+    to_next_ = first;
+    walked_ = 0;
+  }
+  // Calls mark(point, distance) for each mark on the polyline, where distance is how far along
+  // the stroke the mark lies, and keeps the distance left to the next one. `spacing` is read
+  // after every mark, so a caller may jitter it through the reference it passes.
+  template <class Mark>
+  void walk(const std::vector<eng::Vec2>& line, const float& spacing, Mark&& mark) {
+    for (size_t i = 1; i < line.size(); ++i) {
+      const eng::Vec2 a = line[i - 1], b = line[i];
+      const float len = (b - a).length();
+      float at = 0;
+      while (len - at >= to_next_) {
+        at += to_next_;
+        mark(a + (b - a) * (at / len), walked_ + at);
+        to_next_ = spacing > 0.25f ? spacing : 0.25f;
+      }
+      to_next_ -= len - at;
+      walked_ += len;
+    }
+  }
+  // Length of the path walked since reset().
+  float walked() const { return walked_; }
+
+ private:
+  float to_next_ = 0;
+  float walked_ = 0;
+};
+
+}  // namespace nailcanvas
