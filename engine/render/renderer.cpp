@@ -15,6 +15,7 @@
 #include "engine/core/world.h"
 #include "engine/platform/window.h"
 #include "engine/render/camera.h"
+#include "engine/render/edge_bleed.h"
 #include "engine/render/png.h"
 #include "engine/render/render_texture.h"
 
@@ -83,16 +84,29 @@ void Renderer::upload(Texture& t) {
     gpus_.push_back(g);
     t.gpu = g;
     t.gpu_release = release_gpu;
-    SDL_UpdateTexture(tex, nullptr, im.rgba.data(), w * 4);
+    if (bleed_) {
+      bleed_edges(im, {0, 0, w, h}, scratch_);
+      SDL_UpdateTexture(tex, nullptr, scratch_.data(), w * 4);
+    } else {
+      SDL_UpdateTexture(tex, nullptr, im.rgba.data(), w * 4);
+    }
     ++stats_.uploads;
     stats_.uploaded_pixels += static_cast<int64_t>(w) * h;
     t.clear_dirty();
     return;
   }
-  const RectI r = t.dirty_rect().clipped(w, h);
+  RectI r = t.dirty_rect().clipped(w, h);
   if (r.empty()) return;
-  const SDL_Rect sr{r.x, r.y, r.w, r.h};
-  SDL_UpdateTexture(g->tex, &sr, im.at(r.x, r.y), w * 4);
+  if (bleed_) {
+    // One texel more on each side: transparent neighbours of fresh paint take its colour.
+    r = RectI{r.x - 1, r.y - 1, r.w + 2, r.h + 2}.clipped(w, h);
+    bleed_edges(im, r, scratch_);
+    const SDL_Rect sr{r.x, r.y, r.w, r.h};
+    SDL_UpdateTexture(g->tex, &sr, scratch_.data(), r.w * 4);
+  } else {
+    const SDL_Rect sr{r.x, r.y, r.w, r.h};
+    SDL_UpdateTexture(g->tex, &sr, im.at(r.x, r.y), w * 4);
+  }
   ++stats_.uploads;
   stats_.uploaded_pixels += static_cast<int64_t>(r.w) * r.h;
   t.clear_dirty();
@@ -150,6 +164,7 @@ std::unique_ptr<Renderer> Renderer::create(Window& window, const Def& def, World
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(r->renderer_, &info);
   r->backend_ = info.name ? info.name : "unknown";
+  r->bleed_ = def.bleed_edges && def.smooth && !r->software();
   r->world_ = world ? world : World::current();
   if (r->world_) {
     Renderer* self = r.get();

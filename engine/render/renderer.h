@@ -28,6 +28,9 @@ class Renderer {
     bool smooth = true;  // linear texture filtering (the software renderer filters only stretched blits)
     bool batch = true;   // merge neighbouring items that share a texture into one draw call
     bool vsync = false;  // wait for the display on present (or the window's Def says so)
+    // On GPU backends with smooth filtering, upload transparent texels with their neighbours'
+    // colour (edge_bleed.h) so straight-alpha art gets no dark fringe. CPU pixels are untouched.
+    bool bleed_edges = true;
   };
 
   // Counters of the work done, reset by every render_frame (on-demand camera renders add to them).
@@ -114,6 +117,8 @@ class Renderer {
   std::vector<uint32_t> rgba_;
   std::vector<int> indices_;
   int batch_sprites_ = 0;
+  bool bleed_ = false;            // bleed_edges applies to this backend
+  std::vector<uint8_t> scratch_;  // bled pixels on their way to the GPU
   Stats stats_;
 };
 

@@ -1,5 +1,6 @@
 // Sprite rendering on the headless software renderer: placement through parent chains, tint,
 // nine-slice, sorting, culling, and dirty-rectangle uploads, checked on read-back pixels.
+#include "engine/render/edge_bleed.h"
 #include "render_fixture.h"
 
 namespace eng::test {
@@ -283,6 +284,45 @@ TEST_F(SpriteRender, BoundsFollowTheTransform) {
   EXPECT_TRUE(sr->contains_world_point({1.1f, 2.15f}));
   EXPECT_FALSE(sr->contains_world_point({1.2f, 2.0f}));
   EXPECT_FALSE(sr->contains_world_point({1.0f, 2.25f}));
+}
+
+}  // namespace
+}  // namespace eng::test
+
+namespace eng::test {
+namespace {
+
+TEST(EdgeBleed, TransparentTexelsTakeTheirVisibleNeighboursColour) {
+  // 5 x 3: an opaque red texel at (1, 1), a faint blue one at (3, 1), the rest clear black.
+  Image im = Image::make(5, 3);
+  uint8_t* red = im.at(1, 1);
+  red[0] = 255;
+  red[3] = 255;
+  uint8_t* blue = im.at(3, 1);
+  blue[2] = 255;
+  blue[3] = 85;
+  std::vector<uint8_t> out;
+  bleed_edges(im, {0, 0, 5, 3}, out);
+  ASSERT_EQ(out.size(), 5u * 3 * 4);
+  auto at = [&](int x, int y) {
+    const uint8_t* p = &out[(static_cast<size_t>(y) * 5 + x) * 4];
+    return Rgba{p[0], p[1], p[2], p[3]};
+  };
+  EXPECT_EQ(at(1, 1), (Rgba{255, 0, 0, 255})) << "visible texels are unchanged";
+  EXPECT_EQ(at(3, 1), (Rgba{0, 0, 255, 85}));
+  EXPECT_EQ(at(0, 0), (Rgba{255, 0, 0, 0})) << "next to red only";
+  EXPECT_EQ(at(4, 2), (Rgba{0, 0, 255, 0})) << "next to blue only";
+  // Between the two, weighted by alpha: 255 * 255 / 340 and 255 * 85 / 340.
+  EXPECT_EQ(at(2, 1), (Rgba{191, 0, 64, 0}));
+
+  // Texels with no visible neighbour keep their colour; a sub-rectangle reads outside itself.
+  Image wide = Image::make(6, 1);
+  wide.at(0, 0)[1] = 255;
+  wide.at(0, 0)[3] = 255;
+  bleed_edges(wide, {1, 0, 5, 1}, out);
+  ASSERT_EQ(out.size(), 5u * 4);
+  EXPECT_EQ(out[1], 255) << "texel 1 sees texel 0 outside the rectangle";
+  EXPECT_EQ(out[4 + 1], 0) << "texel 2 has no visible neighbour";
 }
 
 }  // namespace

@@ -210,5 +210,43 @@ TEST(RealWindow, SameSceneMatchesHeadless) {
   EXPECT_TRUE(off.mean_abs >= 2.0 || off.far_share >= 0.02) << "the tolerance is too loose to notice a 3 px shift";
 }
 
+TEST(RealWindow, SmoothFilteringLeavesNoDarkFringe) {
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+    if (std::getenv("NAIL_EXPECT_DISPLAY")) FAIL() << "NAIL_EXPECT_DISPLAY is set but no display is reachable";
+    GTEST_SKIP() << "no display";
+  }
+  // A white 4 x 4 block inside clear black texels, magnified 10 times over a white background:
+  // a linear filter that mixes in the black shows a grey ring around the block.
+  auto darkest_edge = [](bool bleed) {
+    auto win = Window::create({.width = 100, .height = 100, .resizable = false});
+    if (!win) return -1;
+    World world;
+    auto r = Renderer::create(*win, {.bleed_edges = bleed}, &world);
+    if (!r || r->software()) return -1;
+    GameObject* cam = world.create("cam");
+    cam->transform.local_position = {0, 0, -10};
+    cam->add<Camera>()->clear_color = Color::white();
+    Image im = Image::make(8, 8);
+    for (int y = 2; y < 6; ++y)
+      for (int x = 2; x < 6; ++x) std::fill_n(im.at(x, y), 4, uint8_t{255});
+    auto* sr = world.create("s")->add<SpriteRenderer>();
+    sr->sprite = Sprite::from_texture(Texture::from_image(std::move(im)), 5);  // 8 texels: 80 px
+    world.run_frame(1.f / 60.f);
+    Image shot;
+    if (!r->read_screen(shot)) return -1;
+    int darkest = 255;
+    for (const uint8_t v : shot.rgba) darkest = std::min<int>(darkest, v);
+    return darkest;
+  };
+  const int without = darkest_edge(false);
+  const int with = darkest_edge(true);
+  if (without < 0 || with < 0) {
+    if (std::getenv("NAIL_EXPECT_DISPLAY")) FAIL() << "no GPU renderer on this display";
+    GTEST_SKIP() << "no GPU renderer on this display";
+  }
+  EXPECT_LT(without, 200) << "the fringe this guards against did not show: the check has no teeth here";
+  EXPECT_GE(with, 250);
+}
+
 }  // namespace
 }  // namespace eng::test
