@@ -65,7 +65,18 @@ std::vector<ImageCost> load_all(const std::vector<fs::path>& files, const fs::pa
   return out;
 }
 
-void startup(const fs::path& root) {
+enum class Backend { Software, Gpu };
+
+std::unique_ptr<Window> open_window(Backend backend) {
+  if (backend == Backend::Gpu) {
+    // The GPU path without a display: SDL's offscreen driver with an OpenGL context (Mesa).
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    return Window::create({.width = 540, .height = 960});
+  }
+  return Window::create({.width = 540, .height = 960, .headless = true});
+}
+
+double startup(const fs::path& root, Backend backend, bool bleed = true) {
   const fs::path sprites = root / "Sprite";
   std::vector<fs::path> files;
   std::error_code ec;
@@ -76,14 +87,14 @@ void startup(const fs::path& root) {
   std::printf("== start-up: decode + texture for every image under %s\n", sprites.string().c_str());
   if (files.empty()) {
     std::printf("   no PNG files there yet (build the art first); start-up figure not measured\n\n");
-    return;
+    return -1;
   }
   World world;
-  auto win = Window::create({.width = 540, .height = 960, .headless = true});
-  auto r = win ? Renderer::create(*win, &world) : nullptr;
-  if (!r) {
-    std::printf("   no headless renderer; skipped\n");
-    return;
+  auto win = open_window(backend);
+  auto r = win ? Renderer::create(*win, {.bleed_edges = bleed}, &world) : nullptr;
+  if (!r || (backend == Backend::Gpu && r->software())) {
+    std::printf("   no %s renderer here; skipped\n\n", backend == Backend::Gpu ? "GPU" : "headless");
+    return -1;
   }
   // A first pass warms the file cache, as a phone's second launch would be; then three measured.
   load_all(files, root, *r);
@@ -101,8 +112,10 @@ void startup(const fs::path& root) {
   double decode = 0, tex = 0;
   long long pixels = 0;
   int failed = 0;
-  std::printf("   %-44s %9s %10s %10s\n", "image", "size", "decode ms", "texture ms");
+  const bool detail = backend == Backend::Software;  // the per-image table once is enough
+  if (detail) std::printf("   %-44s %9s %10s %10s\n", "image", "size", "decode ms", "texture ms");
   for (const ImageCost& c : run) {
+    if (detail)
     std::printf("   %-44s %4dx%-4d %10.3f %10.3f%s\n", c.path.c_str(), c.w, c.h, c.decode_ms, c.texture_ms,
                 c.ok ? "" : "  (did not decode)");
     decode += c.decode_ms;
@@ -118,6 +131,7 @@ void startup(const fs::path& root) {
   std::printf("   per image %.3f ms; %.0f Mpixel/s decoded\n", total / static_cast<double>(run.size()),
               static_cast<double>(pixels) / 1e3 / decode);
   std::printf("   against the 250 ms budget: %.2fx of it (%s)\n\n", total / 250.0, total < 250 ? "met" : "NOT met");
+  return total;
 }
 
 // ---- frame submission ----------------------------------------------------------------------
@@ -129,19 +143,11 @@ struct FrameScene {
   Camera* cam = nullptr;
 };
 
-enum class Backend { Software, Gpu };
-
 // `sprites` sprites over `textures` textures, each `px` pixels across, spread over the screen with
 // random turns, tints and orders (the worst case for batching: textures interleave in sort order).
 std::unique_ptr<FrameScene> make_scene(int sprites, int textures, int px, bool batch, Backend backend) {
   auto s = std::make_unique<FrameScene>();
-  if (backend == Backend::Gpu) {
-    // The GPU path without a display: SDL's offscreen driver with an OpenGL context (Mesa).
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    s->win = Window::create({.width = 540, .height = 960});
-  } else {
-    s->win = Window::create({.width = 540, .height = 960, .headless = true});
-  }
+  s->win = open_window(backend);
   if (!s->win) return nullptr;
   s->r = Renderer::create(*s->win, {.batch = batch}, &s->world);
   if (!s->r || (backend == Backend::Gpu && s->r->software())) return nullptr;
@@ -234,7 +240,13 @@ int main(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; ++i) argv[i] = argv[i + 1];
     --argc;
   }
-  startup(root);
+  startup(root, Backend::Software);
+  std::printf("== the same on the OpenGL backend (Mesa, offscreen), uploads with and without edge bleeding\n");
+  const double with_bleed = startup(root, Backend::Gpu, true);
+  const double without = startup(root, Backend::Gpu, false);
+  if (with_bleed > 0 && without > 0)
+    std::printf("   edge bleeding costs %.1f ms at start-up (%.2fx the upload without it)\n\n", with_bleed - without,
+                with_bleed / without);
   std::printf("== frame: 2,000 sprites on 540x960, software (headless) and OpenGL (Mesa, offscreen) side by side;\n"
               "   the 0-sprite rows are the cost of clearing and presenting alone\n");
   benchmark::Initialize(&argc, argv);
