@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstring>
 
 namespace eng {
 namespace {
@@ -76,31 +78,45 @@ const CellTables& tables() {
 // ---- tracing -------------------------------------------------------------------------------
 
 struct Grid {
-  int w = 0, h = 0;             // samples, including the one-sample empty border
-  std::vector<uint8_t> alpha;   // w * h
-  std::vector<uint8_t> solid;   // w * h, 0 or 1
-  float level = 127.5f;         // iso level between the last empty and the first solid alpha
+  int w = 0, h = 0;            // samples, including the one-sample empty border
+  // w * h samples: bit 0 is solid; bits 1..4 mark the entry edges already walked of the cell
+  // whose top-left corner this sample is (kept here to spare a second grid).
+  std::vector<uint8_t> solid;
+  const Image* image = nullptr;
+  RectI region;
+  float level = 127.5f;        // iso level between the last empty and the first solid alpha
 
+  // Alpha of sample (i, j): pixel (i - 1, j - 1) of the region, 0 on the border.
+  float alpha(int i, int j) const {
+    if (i < 1 || j < 1 || i > region.w || j > region.h) return 0;
+    return image->at(region.x + i - 1, region.y + j - 1)[3];
+  }
   int case_at(int i, int j) const {
     const size_t r0 = static_cast<size_t>(j) * w + i, r1 = r0 + w;
-    return solid[r0] << 3 | solid[r0 + 1] << 2 | solid[r1 + 1] << 1 | solid[r1];
+    return (solid[r0] & 1) << 3 | (solid[r0 + 1] & 1) << 2 | (solid[r1 + 1] & 1) << 1 | (solid[r1] & 1);
   }
+  uint8_t& visits(int i, int j) { return solid[static_cast<size_t>(j) * w + i]; }
   bool joined(int i, int j) const {
-    const size_t r0 = static_cast<size_t>(j) * w + i, r1 = r0 + w;
-    const float centre = (alpha[r0] + alpha[r0 + 1] + alpha[r1] + alpha[r1 + 1]) * 0.25f;
+    const float centre = (alpha(i, j) + alpha(i + 1, j) + alpha(i, j + 1) + alpha(i + 1, j + 1)) * 0.25f;
     return centre >= level;
   }
   // Where the outline crosses `edge` of cell (i, j), in sample coordinates (y down).
   Vec2 crossing(int i, int j, int edge) const {
     const int c0 = kEdgeCorners[edge][0], c1 = kEdgeCorners[edge][1];
-    const float x0 = i + kCornerPos[c0][0], y0 = j + kCornerPos[c0][1];
-    const float x1 = i + kCornerPos[c1][0], y1 = j + kCornerPos[c1][1];
-    const float a0 = alpha[static_cast<size_t>(y0) * w + static_cast<size_t>(x0)];
-    const float a1 = alpha[static_cast<size_t>(y1) * w + static_cast<size_t>(x1)];
+    const int x0 = i + static_cast<int>(kCornerPos[c0][0]), y0 = j + static_cast<int>(kCornerPos[c0][1]);
+    const int x1 = i + static_cast<int>(kCornerPos[c1][0]), y1 = j + static_cast<int>(kCornerPos[c1][1]);
+    const float a0 = alpha(x0, y0), a1 = alpha(x1, y1);
     const float t = std::clamp((level - a0) / (a1 - a0), 0.f, 1.f);
-    return {x0 + (x1 - x0) * t, y0 + (y1 - y0) * t};
+    return {static_cast<float>(x0) + static_cast<float>(x1 - x0) * t,
+            static_cast<float>(y0) + static_cast<float>(y1 - y0) * t};
   }
 };
+
+uint64_t load8(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
 
 }  // namespace
 
@@ -126,40 +142,60 @@ Outline trace_outline(const Image& image, const RectI& region_in, const OutlineO
   Grid g;
   g.w = region.w + 2;
   g.h = region.h + 2;
+  g.image = &image;
+  g.region = region;
   g.level = threshold - 0.5f;
-  g.alpha.assign(static_cast<size_t>(g.w) * g.h, 0);
-  g.solid.assign(g.alpha.size(), 0);
+  // Extra zero bytes at the end let the scan below read eight samples past any cell.
+  g.solid.assign(static_cast<size_t>(g.w) * g.h + 8, 0);
+  uint8_t* solid = g.solid.data();
+  // Pixels read as little-endian words have alpha in the top byte, so px >= threshold << 24
+  // tests the alpha alone. Four pixels make one four-byte store: this pass reads every pixel of
+  // the region and dominates the cost of a trace.
+  static_assert(std::endian::native == std::endian::little, "the mask pass reads RGBA8 as little-endian words");
+  const uint32_t min_alpha = static_cast<uint32_t>(threshold) << 24;
   for (int y = 0; y < region.h; ++y) {
-    const uint8_t* src = image.at(region.x, region.y + y) + 3;
-    const size_t row = static_cast<size_t>(y + 1) * g.w + 1;
-    for (int x = 0; x < region.w; ++x) {
-      const uint8_t a = src[x * 4];
-      g.alpha[row + x] = a;
-      g.solid[row + x] = a >= threshold;
+    const uint8_t* src = image.at(region.x, region.y + y);
+    uint8_t* row = solid + static_cast<size_t>(y + 1) * g.w + 1;
+    int x = 0;
+    for (; x + 4 <= region.w; x += 4) {
+      uint32_t px[4];
+      std::memcpy(px, src + static_cast<size_t>(x) * 4, sizeof px);
+      const uint32_t m = static_cast<uint32_t>(px[0] >= min_alpha) | static_cast<uint32_t>(px[1] >= min_alpha) << 8 |
+                         static_cast<uint32_t>(px[2] >= min_alpha) << 16 | static_cast<uint32_t>(px[3] >= min_alpha) << 24;
+      std::memcpy(row + x, &m, sizeof m);
     }
+    for (; x < region.w; ++x) row[x] = src[static_cast<size_t>(x) * 4 + 3] >= threshold;
   }
 
   const CellTables& t = tables();
   const int cells_w = g.w - 1, cells_h = g.h - 1;
-  std::vector<uint8_t> visited(static_cast<size_t>(cells_w) * cells_h, 0);  // bit per entry edge
   std::vector<Vec2> ring, best;
   float best_area = 0;
-  const size_t max_steps = visited.size() * 2 + 4;
+  const size_t max_steps = static_cast<size_t>(cells_w) * cells_h * 2 + 4;
 
   for (int j = 0; j < cells_h; ++j) {
+    const uint8_t* r0 = solid + static_cast<size_t>(j) * g.w;
+    const uint8_t* r1 = r0 + g.w;
     for (int i = 0; i < cells_w; ++i) {
+      // Skip eight cells at a time while all their corners agree (inside or outside the shape).
+      while (i + 8 <= cells_w) {
+        const uint64_t a = load8(r0 + i);
+        if ((a ^ load8(r0 + i + 1)) | (a ^ load8(r1 + i)) | (a ^ load8(r1 + i + 1))) break;
+        i += 8;
+      }
+      if (i >= cells_w) break;
       const int c = g.case_at(i, j);
       if (c == 0 || c == 15) continue;
       for (int entry = 0; entry < 4; ++entry) {
         const bool joined0 = (c == 5 || c == 10) && g.joined(i, j);
-        if (t.exit[c][joined0][entry] < 0 || (visited[static_cast<size_t>(j) * cells_w + i] >> entry & 1)) continue;
+        if (t.exit[c][joined0][entry] < 0 || (g.visits(i, j) >> (entry + 1) & 1)) continue;
         // Follow the contour until it comes back to this cell edge.
         ring.clear();
         int ci = i, cj = j, e = entry;
         for (size_t step = 0; step < max_steps; ++step) {
-          uint8_t& v = visited[static_cast<size_t>(cj) * cells_w + ci];
-          if (v >> e & 1) break;
-          v |= static_cast<uint8_t>(1 << e);
+          uint8_t& v = g.visits(ci, cj);
+          if (v >> (e + 1) & 1) break;
+          v |= static_cast<uint8_t>(2 << e);
           ring.push_back(g.crossing(ci, cj, e));
           const int cc = g.case_at(ci, cj);
           const bool joined = (cc == 5 || cc == 10) && g.joined(ci, cj);
@@ -209,7 +245,10 @@ std::vector<Vec2> simplify_ring(const std::vector<Vec2>& ring, float tolerance) 
   size_t first = 0;
   for (size_t i = 1; i < n; ++i)
     if (ring[i].x < ring[first].x || (ring[i].x == ring[first].x && ring[i].y < ring[first].y)) first = i;
-  auto at = [&](size_t i) -> const Vec2& { return ring[(first + i) % n]; };
+  std::vector<Vec2> rotated(n + 1);
+  std::rotate_copy(ring.begin(), ring.begin() + static_cast<std::ptrdiff_t>(first), ring.end(), rotated.begin());
+  rotated[n] = rotated[0];
+  auto at = [&](size_t i) -> const Vec2& { return rotated[i]; };
   size_t far = 0;
   float far_d = -1;
   for (size_t i = 1; i < n; ++i) {
@@ -226,17 +265,23 @@ std::vector<Vec2> simplify_ring(const std::vector<Vec2>& ring, float tolerance) 
     const auto [s, e] = stack.back();
     stack.pop_back();
     if (e <= s + 1) continue;
-    const Vec2 a = at(s), b = at(e);
+    const Vec2 a = at(s), ab = at(e) - a;
+    const float len2 = ab.x * ab.x + ab.y * ab.y;
+    const float inv_len2 = len2 > 0 ? 1.f / len2 : 0.f;
     size_t k = s;
-    float dmax = -1;
+    float dmax2 = -1;
     for (size_t i = s + 1; i < e; ++i) {
-      const float d = distance_to_segment(at(i), a, b);
-      if (d > dmax) {
-        dmax = d;
+      // Squared distance to the segment a..b.
+      const Vec2 ap = at(i) - a;
+      const float u = std::clamp((ap.x * ab.x + ap.y * ab.y) * inv_len2, 0.f, 1.f);
+      const float dx = ap.x - ab.x * u, dy = ap.y - ab.y * u;
+      const float d2 = dx * dx + dy * dy;
+      if (d2 > dmax2) {
+        dmax2 = d2;
         k = i;
       }
     }
-    if (dmax > tolerance) {
+    if (dmax2 > tolerance * tolerance) {
       keep[k] = 1;
       stack.push_back({s, k});
       stack.push_back({k, e});
