@@ -285,7 +285,7 @@ constexpr int kKeys = 7;
 [[noreturn]] void writer(const std::string& dir, int round, int ack_fd) {
   if (!KeyValueStore::open(dir)) ::_exit(2);
   for (uint64_t i = 0;; ++i) {
-    const int key = static_cast<int>(i % kKeys);
+    const int key = static_cast<int>((i + static_cast<uint64_t>(round)) % kKeys);  // each round starts elsewhere
     const uint64_t seq = static_cast<uint64_t>(round + 1) * 1000000 + i;
     if (!KeyValueStore::set("k" + std::to_string(key), make_value(key, seq))) ::_exit(3);
     const Ack a{key, seq};
