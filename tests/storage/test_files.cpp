@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdlib>
 
+#include "build_settings.h"
 #include "engine/core/log.h"
 #include "engine/storage/files.h"
 #include "storage_test_util.h"
@@ -60,6 +62,19 @@ TEST_F(FilesTest, PlainNamesAndFullPathsInsideTheDirectoryWork) {
   EXPECT_TRUE(files::remove(name));  // already gone: no error
   EXPECT_EQ(listing(data), std::vector<std::string>{});
   EXPECT_EQ(refusals(), 0);
+}
+
+TEST(DataDirDefault, IsTheApplicationsPreferencePath) {
+  // Runs in a fresh process: the default is taken once, before any set().
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  TempDir home{"pref"};
+  EXPECT_EXIT(
+      {
+        ::setenv("XDG_DATA_HOME", home.str().c_str(), 1);
+        const std::string want = home.str() + "/" + settings::kAppId;
+        std::exit(DataDir::path() == want && fs::is_directory(want) ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(FilesTest, HostileNamesNeverTouchAnythingOutside) {
