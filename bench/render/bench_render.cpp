@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "build_settings.h"
 #include "engine/core/engine.h"
 #include "engine/platform/window.h"
 #include "engine/render/camera.h"
@@ -234,7 +233,7 @@ BENCHMARK(BM_Frame)
     ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-  fs::path root = settings::kResourceDir;
+  fs::path root = NAIL_BENCH_RESOURCE_DIR;
   if (argc > 1 && argv[1][0] != '-') {
     root = argv[1];
     for (int i = 1; i + 1 < argc; ++i) argv[i] = argv[i + 1];

@@ -30,7 +30,9 @@ class Renderer {
     bool vsync = false;  // wait for the display on present (or the window's Def says so)
     // On GPU backends with smooth filtering, upload transparent texels with their neighbours'
     // colour (edge_bleed.h) so straight-alpha art gets no dark fringe. CPU pixels are untouched.
-    bool bleed_edges = true;
+    // Off by default: on the whole art set it roughly doubles start-up upload time (bench_render);
+    // art whose PNGs are bled when built does not need it.
+    bool bleed_edges = false;
   };
 
   // Counters of the work done, reset by every render_frame (on-demand camera renders add to them).
