@@ -5,8 +5,7 @@
 import math
 
 import svgkit as K
-from palette import (BABY, BLUSH, BUTTER, CREAM, Item, LAVENDER, LEMON, LILAC, MINT, PEACH, PINK,
-                     PLUM, ROSE, SEAFOAM, SKY)
+from palette import CORAL, Item, LEMON, LILAC, MINT, PEACH, PINK, PLUM, ROSE, SKY
 
 W, H = 540, 960          # drawing grid
 PX_W, PX_H = 450, 800    # stored size
@@ -74,7 +73,7 @@ def salon():
         for k, y in enumerate((360, 520)):
             shelf.append(K.rect(x0, y, 150, 12, rx=6, fill="#f2a9c6"))
             shelf.append(K.rect(x0 + 6, y + 12, 138, 6, rx=3, fill="#d98fb0", opacity=0.6))
-            cols = [[PINK, LILAC, MINT], [SKY, CORAL_, LEMON]][k if side == 0 else 1 - k]
+            cols = [[PINK, LILAC, MINT], [SKY, CORAL, LEMON]][k if side == 0 else 1 - k]
             for j, c in enumerate(cols):
                 shelf.append(bottle(x0 + 30 + j * 46, y, 0.75 + 0.05 * ((j + k) % 2), c,
                                     cap=K.shade(c, 0.35)))
@@ -91,7 +90,6 @@ def salon():
     return doc.svg()
 
 
-CORAL_ = "#ff8f8f"
 
 
 def bubbles():
@@ -128,7 +126,7 @@ def bubbles():
 def starry():
     doc = K.Doc(W, H, (PX_W, PX_H))
     _bg(doc, [(0, "#2b2a6b"), (0.55, "#5a3f98"), (1, "#a56fc0")])
-    _glow(doc, 400, 150, 220, "#ffe9a8", 0.35)
+    _glow(doc, 400, 150, 190, "#fff1c0", 0.2)
     rng = K.Rng(41)
     dots = []
     for i in range(90):
@@ -230,8 +228,8 @@ def beach():
     doc.add("".join(waves))
     # foam where the sea meets the sand
     foam = [(x, H * 0.565 + 8 * math.sin(x / 34)) for x in range(-10, W + 20, 10)]
-    doc.add(K.path(K.smooth_open(foam) + f" L{W + 20},{H * 0.6} L-10,{H * 0.6} Z",
-                   fill="#ffffff", opacity=0.85))
+    doc.add(K.path(K.smooth_open(foam) + f" L{W + 20},{H * 0.585} L-10,{H * 0.585} Z",
+                   fill="#ffffff", opacity=0.85, filter=doc.blur(1.5)))
     # sand speckles, shells and a starfish
     rng = K.Rng(61)
     doc.add("".join(K.circle(rng.uniform(0, W), rng.uniform(H * 0.62, H), rng.uniform(1, 2.5),

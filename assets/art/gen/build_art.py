@@ -7,7 +7,6 @@
 #   build_art.py header OUT.h                only the layout header (cheap, no rasterising)
 #   build_art.py build --resources DIR --work DIR --sheet PNG [--jobs N] [--rsvg PATH]
 import argparse
-import base64
 import concurrent.futures
 import hashlib
 import json
@@ -19,7 +18,6 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
-import svgkit as K  # noqa: E402
 from palette import Item  # noqa: E402
 
 SVG_DIR = os.path.join(os.path.dirname(HERE), "svg")

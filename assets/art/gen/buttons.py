@@ -4,7 +4,7 @@
 import math
 
 import svgkit as K
-from palette import CORAL, GOLD, Item, LEMON, LILAC, MINT, PEACH, PINK, PLUM, SKY
+from palette import CORAL, GOLD, Item, LILAC, MINT, PEACH, PINK, PLUM, SKY
 
 SMALL = 136
 BIG = 232

@@ -5,8 +5,8 @@
 import math
 
 import svgkit as K
-from palette import (BLUSH, BUTTER, CORAL, GOLD, GOLD_DEEP, Item, LAVENDER, LEMON, LILAC, MINT,
-                     PEACH, PINK, PLUM, ROSE, SEAFOAM, SKY, BABY)
+from palette import (BLUSH, BUTTER, CORAL, GOLD, GOLD_DEEP, Item, LEMON, LILAC, MINT, PEACH,
+                     PINK, PLUM, ROSE, SKY)
 
 SIZE = 144
 LIGHT = math.radians(-125)     # light comes from the top-left (SVG angles, y down)

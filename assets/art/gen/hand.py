@@ -142,7 +142,7 @@ def closeup_svg(fi):
 # ---------------------------------------------------------------------------------------------
 # The whole hand
 
-HAND_SCALE = 1.12     # design units below -> hand pixels
+HAND_SCALE = 1.257    # design units below -> hand pixels (the hand comes out 1000 px wide)
 
 
 class HFinger:
@@ -191,7 +191,7 @@ def hand_frame():
         ys.append(y * HAND_SCALE)
     ox, oy = min(xs) - MARGIN, min(ys) - MARGIN
     w = int(math.ceil(max(xs) - ox + MARGIN))
-    h = int(round(1290 * HAND_SCALE - oy))   # the wrist runs out of the bottom edge
+    h = int(round(1262 * HAND_SCALE - oy))   # the wrist runs out of the bottom edge
     return ox, oy, w, h
 
 
@@ -248,7 +248,7 @@ def hand_svg():
                   [K.path(d, transform=fg.transform()) for fg, d in fingers])
     sil = "".join(silhouette)
     clip = doc.clip(sil)
-    outline_w = 4.2
+    outline_w = 4.2 * HAND_SCALE / 1.12
 
     # outline: everything stroked twice as wide, then filled over: only the outer edge stays
     doc.add(K.group(*[p.replace("/>", f' stroke="{SKIN_LINE}" stroke-width="{outline_w * 2}" '

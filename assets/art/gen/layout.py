@@ -170,7 +170,7 @@ def _closeup_preview(doc, uris, L, fi, shape, skin, lacquer):
 SKINS = [None, "#f3d2bd", "#c68a62", "#8a5a3c", "#5a3a28"]
 
 
-def previews(uris, width, doc=None):
+def previews(uris, width):
     """Composed previews as an SVG fragment (defs inlined) and its height."""
     doc = K.Doc(width, 10)
     L = hand.layout_data()

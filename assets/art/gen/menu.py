@@ -9,13 +9,12 @@ import decor
 import hand
 import nails as N
 import svgkit as K
-from palette import (BLUSH, BUTTER, GOLD, Item, LAVENDER, LEMON, LILAC, MINT, PEACH, PINK, PLUM,
-                     ROSE, SKY)
+from palette import BLUSH, BUTTER, Item, LAVENDER, LILAC, MINT, PINK, PLUM, ROSE, SKY
 
 # --- the hand picture ---------------------------------------------------------------------------
 
 PIC_W, PIC_H = 720, 450
-HAND_K = 0.43                     # picture pixels per hand pixel
+HAND_K = 0.383                    # picture pixels per hand pixel
 HAND_TURN = -30.0                 # degrees, fingers point up and to the left
 PALM_AT = (505.0, 318.0)          # where the palm centre lands in the picture
 MENU_SKIN = "#f6cdb4"
