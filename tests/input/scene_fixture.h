@@ -1,7 +1,9 @@
 // A small stage for the input and physics tests: a world with the input hook, a 1080 x 1920
-// screen, the main camera at (0, 0, -10), and helpers to place colliders and press on them.
+// screen, the main camera at (0, 0, -10), and small functions to place colliders and press on them.
 #pragma once
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include <string>
 #include <vector>

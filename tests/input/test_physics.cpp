@@ -50,6 +50,19 @@ TEST_F(Stage, BoxPressAreaTakesPressesButNeverAnswersTwoDQueries) {
 
   tap({0, 0, 0});
   EXPECT_EQ(journal, (std::vector<std::string>{"stone:press", "stone:release"}));
+
+  // Copies of an inactive template take presses; the template does not.
+  stone->set_active(false);
+  GameObject* copy = world.instantiate(*stone);
+  copy->set_active(true);
+  copy->transform.local_position = {0.5f, 0, -2};
+  for (auto [x, want] : {std::pair{0.5f, copy}, std::pair{0.f, static_cast<GameObject*>(nullptr)}}) {
+    Input::inject_press(screen_at({x, 0, 0}));
+    frame();
+    EXPECT_EQ(Input::pressed_object(), want) << "press at x " << x;
+    Input::inject_release(screen_at({x, 0, 0}));
+    frame();
+  }
 }
 
 TEST_F(Stage, CollidersFollowRotatedAndScaledParents) {
@@ -59,7 +72,8 @@ TEST_F(Stage, CollidersFollowRotatedAndScaledParents) {
   parent->transform.local_position = {0.2f, 0.3f, 0};
   parent->transform.local_rotation = Quat::about_z_degrees(90);
   parent->transform.local_scale = {2, 1, 1};
-  GameObject* finger = box("finger", {0.25f, 0, 0}, {0.5f, 0.1f}, parent);
+  GameObject* finger = box("finger", {0.15f, 0, 0}, {0.5f, 0.1f}, parent);
+  finger->get<BoxCollider2D>()->offset = {0.1f, 0};  // the box centre sits at local x 0.25
 
   const struct {
     Vec2 p;
