@@ -28,8 +28,10 @@ constexpr uint32_t kMaxChunkLength = 0x7fffffffu;
 // The encoder splits image data into IDAT chunks of this size; one huge chunk would be legal but
 // some readers buffer a whole chunk at a time.
 constexpr size_t kIdatChunkSize = size_t{1} << 20;
-// libdeflate level 1 on Up-filtered rows: in bench_png it beat every other level/filter pairing
-// we tried on speed while staying near libpng's default file size.
+// libdeflate level 1 on Up-filtered rows. In bench_png this is about 5.4x faster than libpng's
+// defaults at 0.98x its size on the game picture (7x at 1.14x over the game's own sprites). Only
+// unfiltered rows deflate faster, at 10-20% more bytes; per-row filter choice or higher levels
+// cost more time than they save in size.
 constexpr int kEncodeLevel = 1;
 // Deflate expands at most 1032:1 (a 258-byte match coded in two one-bit codes, four per byte),
 // so image data this much smaller than the header promises can never fill the image.
