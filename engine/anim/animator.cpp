@@ -25,6 +25,9 @@ std::vector<World*>& hooked() {
 }
 
 struct HookGuard {
+  explicit HookGuard(World* w) : world(w) {}
+  HookGuard(const HookGuard&) = delete;
+  HookGuard& operator=(const HookGuard&) = delete;
   World* world;
   ~HookGuard() {
     auto& h = hooked();
@@ -67,7 +70,7 @@ Animator::~Animator() {
 void Animator::install(World& world) {
   if (std::find(hooked().begin(), hooked().end(), &world) != hooked().end()) return;
   hooked().push_back(&world);
-  auto guard = std::make_shared<HookGuard>(HookGuard{&world});
+  auto guard = std::make_shared<HookGuard>(&world);
   World* w = &world;
   world.add_hook(Phase::Animate, [w, guard] { step_world(*w); });
 }

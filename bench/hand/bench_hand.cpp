@@ -1,0 +1,101 @@
+// Start-up of the nail sprite library: every image decoded (and, with a headless renderer, its
+// GPU texture created), as the game does it at scene start. Side by side: the same work without
+// a renderer, and the alternative the shared cache was chosen over, where the sprite and the
+// texture of one path are decoded separately. Target: under 150 ms on one core.
+#include <benchmark/benchmark.h>
+#include <sched.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/platform/window.h"
+#include "engine/render/png.h"
+#include "engine/render/renderer.h"
+#include "engine/render/resources.h"
+#include "nailart/C_SpriteNail.h"
+#include "shell/C_Variable.h"
+
+using namespace eng;
+
+namespace {
+
+void load_library(benchmark::State& state, bool with_renderer) {
+  log_set_echo(false);
+  World world;
+  std::unique_ptr<Window> window;
+  std::unique_ptr<Renderer> renderer;
+  if (with_renderer) {
+    window = Window::create({.width = 540, .height = 960, .headless = true});
+    if (window) renderer = Renderer::create(*window, {}, &world);
+    if (!renderer) {
+      state.SkipWithError("no headless renderer");
+      return;
+    }
+  }
+  world.create("Variable")->add<C_Variable>()->f_Init();
+  int uploads = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Resources::set_root(NAIL_RESOURCE_DIR);  // an empty cache, as after a scene reload
+    GameObject* go = world.create("SpriteNail");
+    auto* lib = go->add<C_SpriteNail>();
+    state.ResumeTiming();
+    lib->f_Init();
+    state.PauseTiming();
+    if (renderer) uploads = renderer->stats().uploads;
+    benchmark::DoNotOptimize(lib->ms_nailColor[24]);
+    go->destroy();
+    world.run_frame(0);  // frees the library; its GPU textures go with the images
+    state.ResumeTiming();
+  }
+  state.counters["images"] = static_cast<double>(Resources::cached_count());
+  if (renderer) state.counters["uploads"] = uploads;
+}
+
+void BM_LibraryStartup_DecodeAndUpload(benchmark::State& state) { load_library(state, true); }
+void BM_LibraryStartup_DecodeOnly(benchmark::State& state) { load_library(state, false); }
+
+// Every sprite and every texture entry decoded on its own (210 decodes instead of 157).
+void BM_LibraryStartup_NoSharedCache(benchmark::State& state) {
+  std::vector<std::string> paths{"Sprite/NailStar"};
+  for (int f = 0; f < 5; ++f)
+    for (const char* layer : {"Color", "Nail", "Glare"})
+      for (int s = 0; s < 5; ++s) paths.push_back("Sprite/Finger_" + std::to_string(f) + "/" + layer + "_" + std::to_string(s));
+  for (int f = 0; f < 5; ++f)
+    for (int s = 0; s < 5; ++s) paths.push_back("Sprite/Finger_" + std::to_string(f) + "/Color_" + std::to_string(s));
+  for (int n = 0; n < 44; ++n) paths.push_back("Sprite/Ornament/Ornament_" + std::to_string(n));
+  paths.push_back("Sprite/Ornament/OrnamentClear");
+  for (int n = 0; n < 7; ++n) paths.push_back("Sprite/Abstract/Abstract_" + std::to_string(n));
+  for (int k = 0; k < 2; ++k)
+    for (int n = 0; n < 28; ++n) paths.push_back("Sprite/Decor/Decor_" + std::to_string(n));
+  paths.push_back("Sprite/Decor/DecorClear");
+  Resources::set_root(NAIL_RESOURCE_DIR);
+  for (auto _ : state) {
+    std::vector<TexturePtr> out;
+    out.reserve(paths.size());
+    for (const std::string& p : paths)
+      if (auto im = png_load_file(Resources::file_path(p, "png"))) out.push_back(Texture::from_image(std::move(*im), p));
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["decodes"] = static_cast<double>(paths.size());
+}
+
+}  // namespace
+
+BENCHMARK(BM_LibraryStartup_DecodeAndUpload)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_LibraryStartup_DecodeOnly)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_LibraryStartup_NoSharedCache)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+int main(int argc, char** argv) {
+  // One core, as on a phone's main thread.
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(0, &one);
+  sched_setaffinity(0, sizeof(one), &one);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
