@@ -7,7 +7,7 @@
 //   Background                     C_BG, its renderer (sorting kBackground)
 //   HandStage                      C_HandConstructor, C_NailForm; offset and scale of the hand
 //     Hand                         hand sprite, C_HandColor, Animator; local pose (0, 1, -1) at rest
-//       Nail_<k>  (k = 0..4)       at finger k's nail: children Nail, Color, Glare (sorting kStage)
+//       HandNail_<k>  (k = 0..4)   at finger k's nail: children Nail, Color, Glare (sorting kStage)
 //       FingerButton_<k>           an empty place at finger k's nail for the finger button
 #include <algorithm>
 #include <cmath>
@@ -158,7 +158,7 @@ void build_hand(SceneContext& ctx) {
   for (int k = 0; k < art::kFingerCount; ++k) {
     const Vec3 at{art::kHandNailCentre[k].x, art::kHandNailCentre[k].y, -0.01f};
     const Quat turn = Quat::about_z_degrees(art::kHandNailRotationDeg[k]);
-    GameObject* nail = w.create("Nail_" + std::to_string(k), hand);
+    GameObject* nail = w.create("HandNail_" + std::to_string(k), hand);
     nail->transform.local_position = at;
     nail->transform.local_rotation = turn;
     const float s = art::kHandNailScale[k];

@@ -63,7 +63,7 @@ struct HandTest : ::testing::Test {
     h.step();
   }
   Pose pose() const { return {t->local_position, t->local_scale, t->local_rotation}; }
-  Vec3 nail_world(int k) const { return h.world.find_by_name("Nail_" + std::to_string(k))->transform.position(); }
+  Vec3 nail_world(int k) const { return h.world.find_by_name("HandNail_" + std::to_string(k))->transform.position(); }
   void zoom(int k) {
     hand->f_ActivHandMuve(k);
     h.run_seconds(1.2f);
@@ -91,7 +91,7 @@ TEST_F(HandTest, EachFingerClipBringsItsNailToTheCentreLarge) {
     EXPECT_NEAR(n.y, art::kCloseUpFingerPosition.y + art::kCloseUpNailCentre[k].y, 1e-3f);
     EXPECT_FLOAT_EQ(t->local_scale.x, 2.5f);
     EXPECT_FLOAT_EQ(t->local_scale.y, 2.5f);
-    const float nail_turn = h.world.find_by_name("Nail_" + std::to_string(k))->transform.rotation().z_angle() * 180 / 3.14159265f;
+    const float nail_turn = h.world.find_by_name("HandNail_" + std::to_string(k))->transform.rotation().z_angle() * 180 / 3.14159265f;
     EXPECT_LE(std::fabs(nail_turn), std::max(0.f, std::fabs(art::kHandNailRotationDeg[k]) - 30) + 1e-2f);
   }
 }
