@@ -242,7 +242,7 @@ void TextureCanvasQ::mark_pieces(const std::vector<eng::Vec2>& line, bool stroke
       spray_burst(p);
       sprayed = true;
     });
-    if (!sprayed && !stroke_ends) spray_burst(path_.end());
+    if (!sprayed && !stroke_ends) spray_burst(path_.last_touch());
     return;
   }
   if (tool_ == Tool::Pattern) {
@@ -264,11 +264,12 @@ void TextureCanvasQ::mark_pieces(const std::vector<eng::Vec2>& line, bool stroke
 }
 
 void TextureCanvasQ::flush_stars(bool all) {
-  // A star waits until the brush has moved a width past it, so the dabs that follow do not paint
-  // over it; the rest land when the stroke ends.
+  // A star waits until the brush has moved past it by its reach (half a width of dab, its jitter
+  // and its own half size), so the dabs that follow do not paint over it; the rest land when the
+  // stroke ends.
   size_t kept = 0;
   for (const PendingStar& s : pending_stars_) {
-    if (all || travelled_ - s.distance >= width_) {
+    if (all || travelled_ - s.distance >= 1.5f * width_) {
       stamp(star_stamp(rng_.range(0, kStarSizes), rng_.range(0, kStarTurns)), s.at);
     } else {
       pending_stars_[kept++] = s;

@@ -1,7 +1,8 @@
-// The path of one stroke on the nail canvas: touch points smoothed into quadratic curves through
-// the midpoints of successive touches, flattened into short straight pieces, and walkers that
-// drop marks (dabs, stars, stamps, spray bursts) at even spacing along those pieces, carrying
-// the remainder from one frame's piece to the next so spacing does not depend on touch rate.
+// The path of one stroke on the nail canvas: touch points joined by a centripetal Catmull-Rom
+// curve (it passes through every touch, bends smoothly and never loops or overshoots between
+// close points), flattened into short straight pieces; and walkers that drop marks (dabs, stars,
+// stamps, spray bursts) at even spacing along those pieces, carrying the remainder from one
+// frame's piece to the next so spacing does not depend on the touch rate.
 // Canvas pixels throughout; leans on eng::Vec2 only.
 #pragma once
 #include <vector>
@@ -14,8 +15,8 @@ class StrokePath {
  public:
   // A new stroke at p. The stroke's first mark belongs at p; pieces() is empty.
   void begin(eng::Vec2 p);
-  // The touch moved to p: pieces() holds the newly drawable part of the smoothed path (it ends
-  // at the midpoint between the previous touch and p, so the curve can still bend through p).
+  // The touch moved to p: pieces() holds the newly drawable part of the path. The curve into a
+  // touch is known only once the next touch arrives, so each call draws up to the touch before.
   void add(eng::Vec2 p);
   // The touch ended at p: pieces() holds the rest of the path up to p, and the stroke is over.
   void finish(eng::Vec2 p);
@@ -23,15 +24,15 @@ class StrokePath {
   bool active() const { return active_; }
   // Points of the pieces made by the last call: a polyline, empty or of two points or more.
   const std::vector<eng::Vec2>& pieces() const { return pieces_; }
-  // Where the drawn path ends now.
-  eng::Vec2 end() const { return drawn_end_; }
+  // The latest touch.
+  eng::Vec2 last_touch() const { return touches_.empty() ? eng::Vec2{} : touches_.back(); }
 
  private:
-  void curve(eng::Vec2 a, eng::Vec2 control, eng::Vec2 b);
+  // Appends the curve from b to c, with a before b and d after c, to pieces_.
+  void segment(eng::Vec2 a, eng::Vec2 b, eng::Vec2 c, eng::Vec2 d);
 
   bool active_ = false;
-  eng::Vec2 last_touch_;
-  eng::Vec2 drawn_end_;
+  std::vector<eng::Vec2> touches_;  // the last four at most
   std::vector<eng::Vec2> pieces_;
 };
 
