@@ -1,7 +1,7 @@
 // PNG encode and decode for textures, photos and resources.
 // Decoding never trusts its input: malformed data returns none, and sizes past the limits are
 // refused before any pixel memory is allocated. The codec never prints; callers log what they need.
-// Every call is safe from any thread (each thread keeps its own small deflate state).
+// Encoding and decoding are safe from any thread (each thread keeps its own small deflate state).
 #pragma once
 #include <cstdint>
 #include <optional>
