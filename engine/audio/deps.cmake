@@ -1,6 +1,6 @@
 # engine_audio: SDL2 for the audio device; stb_vorbis (from libstb) for Ogg clips when present.
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
-target_link_libraries(engine_audio PUBLIC PkgConfig::SDL2)
+target_link_libraries(engine_audio PRIVATE PkgConfig::SDL2)
 pkg_check_modules(STB IMPORTED_TARGET stb)
 if(STB_FOUND)
   target_link_libraries(engine_audio PRIVATE PkgConfig::STB)

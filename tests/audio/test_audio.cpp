@@ -213,6 +213,19 @@ TEST_F(AudioTest, LoadsFromTheResourceRootOnceAndCachesByPath) {
   EXPECT_EQ(AudioClip::load("Saund/UI/Play.wav"), nullptr);
 }
 
+TEST_F(AudioTest, DecodesOggAndBringsItToTheMixerRate) {
+  if (!ogg_supported()) GTEST_SKIP() << "this build has no Ogg Vorbis decoder";
+  // 0.1 s of two sines, stereo at 22050 Hz, made with sox.
+  Audio::set_resource_root(AUDIO_FIXTURES);
+  auto c = AudioClip::load("tone_stereo_22k");
+  ASSERT_TRUE(c);
+  EXPECT_EQ(c->channels(), 2);
+  EXPECT_NEAR(c->length(), 0.1f, 0.002f);
+  int16_t peak = 0;
+  for (int16_t s : c->samples()) peak = std::max<int16_t>(peak, static_cast<int16_t>(std::abs(s)));
+  EXPECT_GT(peak, 8000);  // sound, not silence
+}
+
 TEST_F(AudioTest, MissingOrUndecodableClipIsNoneAndLoggedOnce) {
   write_resource("Saund/UI/Broken.wav", {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'j', 'u', 'n', 'k'});
   write_resource("Saund/UI/Noise.ogg", std::vector<uint8_t>(64, 0x5a));
