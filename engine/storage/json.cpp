@@ -1,4 +1,4 @@
-// Parsing and printing for the JSON helpers; the templates live in json.h.
+// Parsing and printing of JSON text; the record templates live in json.h.
 #include "engine/storage/json.h"
 
 namespace eng::json {

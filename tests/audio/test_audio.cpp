@@ -32,7 +32,7 @@ void put32(std::vector<uint8_t>& b, uint32_t v) {
 }
 void tag(std::vector<uint8_t>& b, const char* t) { b.insert(b.end(), t, t + 4); }
 
-struct WavSpec {
+struct WavLayout {
   int channels = 1;
   uint32_t rate = 44100;
   int bits = 16;
@@ -47,7 +47,7 @@ struct WavSpec {
 };
 
 // A WAV file whose samples are 1000 * (frame index + 1), negated on the right channel.
-std::vector<uint8_t> wav(const WavSpec& s) {
+std::vector<uint8_t> wav(const WavLayout& s) {
   std::vector<uint8_t> fmt, data, out;
   put16(fmt, s.extensible ? 0xFFFE : s.format);
   put16(fmt, static_cast<uint32_t>(s.channels));
@@ -128,7 +128,7 @@ class AudioTest : public ::testing::Test {
 TEST(WavDecode, ReadsMonoStereoExtensibleAndPaddedChunks) {
   struct Case {
     const char* what;
-    WavSpec spec;
+    WavLayout layout;
     int channels, frames;
   } cases[] = {
       {"mono", {}, 1, 4},
@@ -140,11 +140,11 @@ TEST(WavDecode, ReadsMonoStereoExtensibleAndPaddedChunks) {
   };
   for (const auto& c : cases) {
     std::string err;
-    auto d = decode_wav(wav(c.spec), err);
+    auto d = decode_wav(wav(c.layout), err);
     ASSERT_TRUE(d) << c.what << ": " << err;
     EXPECT_EQ(d->channels, c.channels) << c.what;
     EXPECT_EQ(static_cast<int>(d->samples.size()), c.frames * c.channels) << c.what;
-    EXPECT_EQ(d->rate, static_cast<int>(c.spec.rate)) << c.what;
+    EXPECT_EQ(d->rate, static_cast<int>(c.layout.rate)) << c.what;
     EXPECT_EQ(d->samples[0], 1000) << c.what;
     if (c.channels == 2) {
       EXPECT_EQ(d->samples[1], -1000) << c.what;

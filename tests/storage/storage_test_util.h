@@ -1,4 +1,4 @@
-// Helpers shared by the storage tests: a fresh temporary data directory per test, whole-file
+// Shared pieces of the storage tests: a fresh temporary data directory per test, whole-file
 // reads and writes that bypass the code under test, and libfiu fault points.
 #pragma once
 #include <fiu-control.h>

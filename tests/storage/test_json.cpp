@@ -1,4 +1,4 @@
-// JSON helpers: records written in declaration order, read tolerantly (missing, unknown and
+// JSON records: written in declaration order, read tolerantly (missing, unknown and
 // mistyped members), nested lists of records, and hostile text that must parse to none.
 #include <gtest/gtest.h>
 
