@@ -1,4 +1,5 @@
-// Background choice: the renderer shows one of the authored background sprites.
+// Background choice: the renderer shows one of the authored background sprites. The sprites and
+// the renderer are wired by the scene (build_hand.cpp); the background panel calls f_SetBG.
 #include "hand/C_BG.h"
 
 #include <cassert>

@@ -1,5 +1,6 @@
 // Skin colour of the hand: palette choice and the character's custom skin, mirrored into the
-// shared state.
+// shared state (C_Variable::mc_handColor) where the close-up fingers read it. Leans on the
+// hand's own SpriteRenderer, taken at f_Init.
 #include "hand/C_HandColor.h"
 
 #include <cassert>

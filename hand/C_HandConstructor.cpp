@@ -1,5 +1,6 @@
 // Hand stage: appearance start-up, finger button switching, the zoom triggers, the curve-driven
-// return to rest and the photo poses.
+// return to rest and the photo poses. Leans on the hand's Animator (the zoom clips), frame tasks
+// for the return and gallery moves, and C_NailForm for the lacquer switch.
 #include "hand/C_HandConstructor.h"
 
 #include <cassert>

@@ -1,4 +1,6 @@
 // Nail form: lacquer switches and the shape change of all fifteen nail layers on the hand.
+// Leans on the nail sprite library (C_SpriteNail) for the sprites of the shape in force and on
+// the hand stage for switching the finger buttons off.
 #include "hand/C_NailForm.h"
 
 #include <cassert>

@@ -1,4 +1,6 @@
-// Nail sprite library: the fixed resource paths, the load order, the lookups by number.
+// Nail sprite library: the fixed resource paths, the load order, the lookups by number. Images
+// come from eng::Resources (one decode per path per scene load); with a renderer present the
+// sprites' textures get their GPU copy at load. Reads the nail shape from the shared state.
 #include "nailart/C_SpriteNail.h"
 
 #include <cassert>

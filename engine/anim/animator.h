@@ -54,9 +54,9 @@ class Animator : public Cloneable<Animator> {
   void reset_trigger(std::string_view name);
   bool is_trigger_set(std::string_view name) const;
 
-  // The state being played; empty before the first step.
+  // The state being played; empty before the first step. The name belongs to the controller.
   const std::string& state() const;
-  // Seconds the present state has played (its clip time before speed is applied: speed included).
+  // Clip seconds the present state has played (frame time multiplied by the state's speed).
   float state_time() const { return time_; }
   // True once a non-looping clip has reached its end; it then holds the last pose it wrote and
   // leaves the transform to other code until another state is entered.

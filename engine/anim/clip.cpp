@@ -1,4 +1,6 @@
-// Clip sampling: curve evaluation at a clip time and the writes to transform properties.
+// Clip sampling: wraps or clamps the clip time, evaluates every curve and writes it to the
+// transform property it is bound to, finding descendants by their names. Leans on Curve and
+// Transform of engine/core; a path that names no object is logged once.
 #include "engine/anim/clip.h"
 
 #include <algorithm>
