@@ -1,5 +1,6 @@
 // Scene part: the sound manager with its four sources (the music starts on the menu tune), and
 // the workshop's navigation buttons under the screen anchors.
+#include "art_layout.h"
 #include "engine/audio/audio.h"
 #include "engine/physics/collider.h"
 #include "engine/render/resources.h"
@@ -47,9 +48,9 @@ void build_buttons(SceneContext& ctx) {
   mgr->ma_otherLoop = loop;
 
   C_UIController* ui = ctx.ui;
-  ui->c_buttonBack = make_button<C_ButtonBack>(ctx, "ButtonBack", ctx.left_anchor, -0.16f, "Sprite/UI/ButtonBack");
-  ui->c_buttonHome = make_button<C_ButtonHome>(ctx, "ButtonHome", ctx.left_anchor, -0.16f, "Sprite/UI/ButtonHome");
-  ui->c_buttonNext = make_button<C_ButtonNext>(ctx, "ButtonNext", ctx.right_anchor, -0.16f, "Sprite/UI/ButtonNext");
+  ui->c_buttonBack = make_button<C_ButtonBack>(ctx, "ButtonBack", ctx.left_anchor, -0.16f, art::kBackButton);
+  ui->c_buttonHome = make_button<C_ButtonHome>(ctx, "ButtonHome", ctx.left_anchor, -0.16f, art::kHomeButton);
+  ui->c_buttonNext = make_button<C_ButtonNext>(ctx, "ButtonNext", ctx.right_anchor, -0.16f, art::kNextButton);
   ui->c_buttonPhoto =
-      make_button<C_ButtonPhoto>(ctx, "ButtonPhoto", ctx.right_anchor, -0.42f, "Sprite/UI/ButtonPhoto");
+      make_button<C_ButtonPhoto>(ctx, "ButtonPhoto", ctx.right_anchor, -0.42f, art::kPhotoButton);
 }

@@ -168,7 +168,9 @@ std::unique_ptr<Renderer> Renderer::create(Window& window, const Def& def, World
   r->world_ = world ? world : World::current();
   if (r->world_) {
     Renderer* self = r.get();
-    r->hook_ = r->world_->add_hook(Phase::Render, [self] { self->render_frame(); });
+    r->hook_ = r->world_->add_hook(Phase::Render, [self] {
+      if (self->hook_enabled_) self->render_frame();
+    });
   }
   live_renderers().push_back(r.get());
   r->ensure_frame();

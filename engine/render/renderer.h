@@ -60,6 +60,10 @@ class Renderer {
   // What the render hook does each frame: clears the frame, renders every active camera of the
   // world in increasing depth (cameras with a target into it), then presents.
   void render_frame();
+  // While off, the frame hook draws nothing (tools that only need some frames pictured turn it
+  // on for those). On by default.
+  void set_frame_hook_enabled(bool on) { hook_enabled_ = on; }
+  bool frame_hook_enabled() const { return hook_enabled_; }
   // Renders one camera now into its target, or into the frame when it has none.
   void render_camera(Camera& camera);
   // Shows the frame in the window.
@@ -102,6 +106,7 @@ class Renderer {
   Window* window_ = nullptr;
   World* world_ = nullptr;
   int hook_ = 0;
+  bool hook_enabled_ = true;
   SDL_Renderer* renderer_ = nullptr;
   std::string backend_;
   SDL_Texture* frame_ = nullptr;  // every camera without a target draws here; screenshots read it

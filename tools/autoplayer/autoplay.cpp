@@ -1,0 +1,69 @@
+// Autoplay: plays a whole game headless at a fixed 60 fps step through the real input path,
+// prints "phase NAME" and writes NAME.png for every phase it reaches, then prints the engine log.
+// Exits non-zero when the game stops short of where it should go.
+//
+//   build/tools/autoplay OUT_DIR [--width W --height H]
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "build_settings.h"
+#include "engine/audio/audio.h"
+#include "engine/core/engine.h"
+#include "engine/input/input.h"
+#include "engine/platform/window.h"
+#include "engine/render/renderer.h"
+#include "engine/render/resources.h"
+#include "engine/storage/files.h"
+#include "engine/storage/kv_store.h"
+#include "scene/scene.h"
+#include "tools/autoplayer/player.h"
+
+using namespace eng;
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s OUT_DIR [--width W --height H]\n", argv[0]);
+    return 2;
+  }
+  const std::string out = argv[1];
+  int width = 1080, height = 1920;
+  for (int i = 2; i + 1 < argc; ++i) {
+    if (!std::strcmp(argv[i], "--width")) width = std::atoi(argv[++i]);
+    else if (!std::strcmp(argv[i], "--height")) height = std::atoi(argv[++i]);
+  }
+  std::filesystem::create_directories(out + "/data");
+  log_set_echo(false);
+  DataDir::set(out + "/data");
+  KeyValueStore::open(out + "/data");
+  Resources::set_root(settings::kResourceDir);
+  Audio::set_resource_root(settings::kResourceDir);
+
+  Window::Def wd;
+  wd.width = width;
+  wd.height = height;
+  wd.headless = true;
+  auto window = Window::create(wd);
+  if (!window) {
+    std::printf("autoplay stopped: no headless window\n");
+    return 1;
+  }
+  World world;
+  world.time().maximum_delta = 1;
+  auto renderer = Renderer::create(*window, {}, &world);
+  if (!renderer) {
+    std::printf("autoplay stopped: no renderer\n");
+    return 1;
+  }
+  Input::install(world);
+  Audio::attach(world);
+  world.load_scene(build_scene);
+
+  autoplay::Player player(world, renderer.get(), out);
+  const bool ok = autoplay::play_game(player);
+  std::printf("---- engine log\n");
+  for (const auto& line : log_lines()) std::printf("%s\n", line.c_str());
+  KeyValueStore::close();
+  return ok ? 0 : 1;
+}

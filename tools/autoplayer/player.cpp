@@ -1,0 +1,110 @@
+// The autoplay player and the whole-game script.
+#include "tools/autoplayer/player.h"
+
+#include <cstdio>
+
+#include "engine/core/engine.h"
+#include "engine/input/input.h"
+#include "engine/render/camera.h"
+#include "engine/render/renderer.h"
+#include "hand/C_Finger.h"
+#include "hand/C_MG_FingerController.h"
+#include "shell/C_Variable.h"
+
+using namespace eng;
+
+namespace autoplay {
+
+Player::Player(World& w, Renderer* r, std::string out) : world_(w), renderer_(r), out_(std::move(out)) {
+  if (renderer_) renderer_->set_frame_hook_enabled(!skip_frames_between_phases);
+}
+
+void Player::step(int n) {
+  for (int i = 0; i < n; ++i) world_.run_frame(kStep);
+}
+
+bool Player::wait_for(const std::function<bool()>& done, float seconds) {
+  for (int i = 0; i < static_cast<int>(seconds / kStep); ++i) {
+    if (done()) return true;
+    step();
+  }
+  return done();
+}
+
+void Player::phase(const std::string& base) {
+  const int n = ++seen_[base];
+  const std::string name = n == 1 ? base : base + "-" + std::to_string(n);
+  if (renderer_) renderer_->set_frame_hook_enabled(true);
+  step();  // picture the frame as it stands
+  if (renderer_ && !out_.empty()) renderer_->screenshot(out_ + "/" + name + ".png");
+  if (renderer_) renderer_->set_frame_hook_enabled(!skip_frames_between_phases);
+  if (!quiet) {
+    std::printf("phase %s\n", name.c_str());
+    std::fflush(stdout);
+  }
+}
+
+bool Player::press(const std::string& object) {
+  GameObject* go = world_.find_by_name(object);
+  Camera* cam = Camera::main();
+  if (!go || !cam || !go->active_in_hierarchy()) {
+    std::printf("cannot press %s: not on screen\n", object.c_str());
+    return false;
+  }
+  const Vec3 s = cam->world_to_screen(go->transform.position());
+  Input::inject_press({s.x, s.y});
+  step();
+  Input::inject_release({s.x, s.y});
+  step();
+  return true;
+}
+
+bool Player::at_step(int s, float seconds) {
+  const bool ok = wait_for([&] { return game_state().m_idStepLevel == s && game_state().m_activButton; }, seconds);
+  if (ok) step(static_cast<int>(1.1f / kStep));
+  return ok;
+}
+
+namespace {
+bool fail(const char* what) {
+  std::printf("autoplay stopped: %s\n", what);
+  return false;
+}
+}  // namespace
+
+bool play_game(Player& p) {
+  if (!p.wait_for([] { return C_Variable::mc_this && game_state().m_activButton; }, 3)) return fail("no menu");
+  p.step(90);  // the menu's intro and buttons settle
+  p.phase("menu");
+  if (!p.press("ButtonPlay")) return fail("no Play button");
+  for (int s = 0; s <= 4; ++s) {
+    if (!p.at_step(s, 8)) return fail("set-up step did not show");
+    p.phase("step-" + std::to_string(s));
+    if (!p.press("ButtonNext")) return fail("no Next button");
+  }
+  if (!p.at_step(5)) return fail("finger choice did not show");
+  p.phase("step-5");
+  for (int finger = 0; finger < 5; ++finger) {
+    p.step(120);  // the finger markers start pulsing after 1.5 s
+    if (!p.press("FingerButton_" + std::to_string(finger))) return fail("no finger button");
+    C_MG_FingerController* fc = C_MG_FingerController::mc_this.get();
+    auto arrived = [&] {
+      C_Finger* f = fc ? fc->c_finger[static_cast<size_t>(finger)].get() : nullptr;
+      return f && f->mg_nail && f->mg_nail->active_self();
+    };
+    if (!p.wait_for(arrived, 6)) return fail("the close-up did not arrive");
+    p.phase("finger-" + std::to_string(finger));
+    for (int s = 7; s <= 11; ++s) {
+      if (!p.at_step(s)) return fail("finger step did not show");
+      p.phase("step-" + std::to_string(s));
+      if (s < 11 && !p.press("ButtonNext")) return fail("no Next button");
+    }
+    if (!p.press("ButtonBack")) return fail("no Back button");
+    if (!p.at_step(6)) return fail("the hand did not come back");
+    p.phase("step-6");
+  }
+  if (!game_state().l_idFinger.empty()) return fail("fingers left after five");
+  return true;
+}
+
+}  // namespace autoplay

@@ -1,0 +1,47 @@
+// The autoplay player: drives the real scene at a fixed 60 fps step through the real input path
+// (presses at the on-screen positions of the real buttons) and names every phase it reaches.
+// Used by the autoplay tool and the whole-game benchmark.
+#pragma once
+#include <functional>
+#include <map>
+#include <string>
+
+#include "engine/core/world.h"
+
+namespace eng {
+class Renderer;
+}
+
+namespace autoplay {
+
+inline constexpr float kStep = 1 / 60.f;
+
+class Player {
+ public:
+  // `out` is the folder for phase screenshots; empty: no screenshots.
+  Player(eng::World& w, eng::Renderer* r, std::string out);
+  virtual ~Player() = default;
+
+  virtual void step(int n = 1);
+  bool wait_for(const std::function<bool()>& done, float seconds);
+  // Names a phase (repeats get -2, -3 ...), prints "phase NAME" and saves NAME.png.
+  void phase(const std::string& base);
+  // Presses and releases at the object's on-screen position; false if it is not on screen.
+  bool press(const std::string& object);
+  // The step's controls are in place: its gate is open and the slides have ended.
+  bool at_step(int s, float seconds = 6);
+  bool quiet = false;  // no "phase" lines
+  // Draw only the frames that are pictured (a headless software renderer at phone size is slow).
+  bool skip_frames_between_phases = true;
+
+ protected:
+  eng::World& world_;
+  eng::Renderer* renderer_;
+  std::string out_;
+  std::map<std::string, int> seen_;
+};
+
+// Plays one whole game from the menu; false (with a printed reason) if it stops short.
+bool play_game(Player& p);
+
+}  // namespace autoplay
