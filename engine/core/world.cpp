@@ -334,6 +334,13 @@ void World::stop_all_tasks(Component* owner) {
   }
 }
 
+std::vector<std::string> World::running_task_names() const {
+  std::vector<std::string> out;
+  for (auto& [id, t] : tasks_) out.push_back(t->owner->game_object().name + "/" + t->name);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
 bool World::task_ready(const TaskEntry& e, bool end_of_frame) const {
   if (e.executing || e.cancelled) return false;
   const TaskWait& w = e.handle.promise().wait;

@@ -86,6 +86,8 @@ class World {
   void stop_all_tasks(Component* owner);
   bool task_running(TaskId id) const { return tasks_.count(id) != 0; }
   size_t running_task_count() const { return tasks_.size(); }
+  // "object/task" for every running task, for diagnostics.
+  std::vector<std::string> running_task_names() const;
 
  private:
   friend class GameObject;

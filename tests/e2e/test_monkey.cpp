@@ -49,7 +49,10 @@ TEST(Monkey, RandomInputNeverBreaksTheGame) {
     if (frame % 3000 == 2999) {  // now and then let go and check the gate comes back
       if (held) Input::inject_release(at);
       held = false;
-      ASSERT_TRUE(gate_opens(h)) << "gate stuck closed around frame " << frame;
+      ASSERT_TRUE(gate_opens(h)) << "gate stuck closed around frame " << frame << " at step "
+                                 << game_state().m_idStepLevel << "; last log line: "
+                                 << (log_lines().empty() ? "" : log_lines().back()) << "; tasks: "
+                                 << testing::PrintToString(h.world.running_task_names()) << "; objects: " << h.world.object_count() << "; loads: " << h.world.scene_loads();
     }
   }
   EXPECT_GT(presses, 2000);
