@@ -68,7 +68,12 @@ std::shared_ptr<AudioClip> decode_file(std::string_view resource_path) {
                "Audio: cannot decode '" + std::string(resource_path) + "' (" + file + "): " + error);
       return nullptr;
     }
-    return AudioClip::from_samples(std::string(resource_path), sound->channels, sound->rate, std::move(sound->samples));
+    auto clip = AudioClip::from_samples(std::string(resource_path), sound->channels, sound->rate, std::move(sound->samples));
+    if (!clip)
+      log_once("audio-decode:" + std::string(resource_path),
+               "Audio: cannot decode '" + std::string(resource_path) + "' (" + file + "): longer than " +
+                   std::to_string(kMaxClipSeconds) + " s");
+    return clip;
   }
   log_once("audio-missing:" + std::string(resource_path),
            "Audio: missing clip '" + std::string(resource_path) + "' (looked for " + candidates.front() +
@@ -92,6 +97,8 @@ std::shared_ptr<AudioClip> AudioClip::from_samples(std::string name, int channel
                                                    std::vector<int16_t> samples) {
   if (channels < 1 || channels > 2 || rate < 1 || rate > 384000) return nullptr;
   if (samples.size() < static_cast<size_t>(channels)) return nullptr;
+  const double seconds = static_cast<double>(samples.size() / static_cast<size_t>(channels)) / rate;
+  if (seconds > kMaxClipSeconds) return nullptr;
   if (rate != kAudioRate) samples = resample(samples, channels, rate, kAudioRate);
   samples.resize(samples.size() / static_cast<size_t>(channels) * static_cast<size_t>(channels));
   if (samples.empty()) return nullptr;

@@ -17,6 +17,10 @@ namespace eng {
 
 class TestAudioBackend;
 
+// Longest clip accepted, in seconds (about 100 MB of stereo samples at kAudioRate); the game's
+// music loops run well under a minute.
+inline constexpr int kMaxClipSeconds = 600;
+
 // A sound decoded into memory: 16-bit samples at kAudioRate, mono or interleaved stereo. Clips are
 // immutable once made and shared by every source that plays them.
 class AudioClip {
@@ -26,8 +30,9 @@ class AudioClip {
   // as it is. Missing or undecodable files give none and are logged once per path.
   static std::shared_ptr<AudioClip> load(std::string_view resource_path);
   // A clip from 16-bit samples (interleaved when stereo) recorded at `rate` Hz; resampled to
-  // kAudioRate when it differs. None when channels is not 1 or 2, the rate is not 1..384000 Hz or
-  // there is not one whole frame of samples.
+  // kAudioRate when it differs. None when channels is not 1 or 2, the rate is not 1..384000 Hz,
+  // there is not one whole frame of samples, or the clip would last longer than kMaxClipSeconds
+  // (a file that claims a tiny rate would otherwise ask for gigabytes when resampled).
   static std::shared_ptr<AudioClip> from_samples(std::string name, int channels, int rate,
                                                  std::vector<int16_t> samples);
 

@@ -196,6 +196,8 @@ TEST(WavDecode, ResamplesToTheMixerRateKeepingTheLength) {
   EXPECT_EQ(c->samples()[2 * 4409 + 1], 500);
   EXPECT_FALSE(AudioClip::from_samples("three channels", 3, 44100, std::vector<int16_t>(9)));
   EXPECT_FALSE(AudioClip::from_samples("no frame", 2, 44100, std::vector<int16_t>(1)));
+  EXPECT_FALSE(AudioClip::from_samples("too long", 1, 100, std::vector<int16_t>(100 * (kMaxClipSeconds + 1))));
+  EXPECT_TRUE(AudioClip::from_samples("just long enough", 1, 100, std::vector<int16_t>(100 * 60)));
 }
 
 // ---- clips -------------------------------------------------------------------------------------
@@ -229,7 +231,9 @@ TEST_F(AudioTest, DecodesOggAndBringsItToTheMixerRate) {
 TEST_F(AudioTest, MissingOrUndecodableClipIsNoneAndLoggedOnce) {
   write_resource("Saund/UI/Broken.wav", {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'j', 'u', 'n', 'k'});
   write_resource("Saund/UI/Noise.ogg", std::vector<uint8_t>(64, 0x5a));
-  for (const char* path : {"Saund/UI/Nothing", "Saund/UI/Broken", "Saund/UI/Noise"}) {
+  // A well-formed header that claims 1 Hz: 400 KB of samples would last 55 hours at the mixer rate.
+  write_resource("Saund/UI/Slow.wav", wav({.rate = 1, .frames = 200000}));
+  for (const char* path : {"Saund/UI/Nothing", "Saund/UI/Broken", "Saund/UI/Noise", "Saund/UI/Slow"}) {
     log_clear();
     EXPECT_EQ(AudioClip::load(path), nullptr) << path;
     Audio::clear_clip_cache();

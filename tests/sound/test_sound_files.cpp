@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/audio.h"
+#include "engine/core/log.h"
 #include "tests/sound/wav_reader.h"
 #include "tools/synth/wav.h"
 
@@ -162,7 +164,9 @@ TEST_P(SoundFile, IsPcm16At44100HzWithItsChannelsAndLength) {
   EXPECT_LE(seconds, use.max_seconds) << clip.path;
 }
 
-TEST_P(SoundFile, IsAudibleAndPeaksBetweenMinus6AndMinus1DbfsUnclipped) {
+// An offset from zero (DC) is inaudible by itself but clicks whenever the sound starts or stops
+// and eats headroom in the mix, so each channel must average out to near silence.
+TEST_P(SoundFile, IsAudibleCentredAndPeaksBetweenMinus6AndMinus1DbfsUnclipped) {
   const Clip& clip = GetParam();
   const soundtest::Wav& wav = load(clip);
   ASSERT_GT(wav.frames(), 0u);
@@ -173,12 +177,36 @@ TEST_P(SoundFile, IsAudibleAndPeaksBetweenMinus6AndMinus1DbfsUnclipped) {
     if (s == 32767 || s == -32768) ++full_scale;
   }
   double level = rms(wav.samples, 0, wav.samples.size());
-  std::printf("  %-24s %7.3f s  %d ch  peak %6.1f dBFS  RMS %6.1f dBFS\n", clip.path,
-              double(wav.frames()) / wav.sample_rate, wav.channels, db(peak), db(level));
+  double worst_dc = 0;
+  for (int c = 0; c < wav.channels; ++c) {
+    const std::vector<int16_t> x = wav.channel(c);
+    double sum = 0;
+    for (int16_t s : x) sum += s;
+    worst_dc = std::max(worst_dc, std::abs(sum / double(x.size())));
+  }
+  std::printf("  %-24s %7.3f s  %d ch  peak %6.1f dBFS  RMS %6.1f dBFS  DC %6.1f dBFS\n", clip.path,
+              double(wav.frames()) / wav.sample_rate, wav.channels, db(peak), db(level), db(worst_dc));
   EXPECT_EQ(full_scale, 0u) << "samples at full scale (clipped)";
   EXPECT_GE(db(peak), -6.0);
   EXPECT_LE(db(peak), -1.0);
   EXPECT_GT(db(level), -40.0) << "too quiet to hear over the game";
+  EXPECT_LT(db(worst_dc), -45.0) << "a DC offset";
+}
+
+// The game decodes the file with its own loader; it must take every clip, sample for sample.
+TEST_P(SoundFile, LoadsThroughTheGamesClipLoaderUnchanged) {
+  const Clip& clip = GetParam();
+  const soundtest::Wav& wav = load(clip);
+  ASSERT_GT(wav.frames(), 0u);
+  eng::log_set_echo(false);
+  eng::Audio::set_resource_root(NAIL_RESOURCE_DIR);
+  const auto loaded = eng::AudioClip::load(clip.path);
+  ASSERT_TRUE(loaded) << clip.path;
+  EXPECT_EQ(loaded->name(), clip.path);
+  EXPECT_EQ(loaded->channels(), wav.channels);
+  EXPECT_EQ(static_cast<size_t>(loaded->frames()), wav.frames());
+  EXPECT_TRUE(std::equal(loaded->samples().begin(), loaded->samples().end(), wav.samples.begin(), wav.samples.end()))
+      << clip.path << ": the game hears other samples than the file holds";
 }
 
 INSTANTIATE_TEST_SUITE_P(AllClips, SoundFile, testing::ValuesIn(kClips), name_of);
