@@ -1,7 +1,8 @@
 // The built art, checked where the game loads it (NAIL_RESOURCE_DIR): every nail-library image
 // decodes, the three layers of a nail line up, lacquer areas are opaque inside and clear outside,
-// stencils are pure white, the clear images are empty, the layout header agrees with the images
-// it describes, and everything under Sprite/ fits the start-up memory budget.
+// stencils are pure white, the clear images are empty, pictures are shaded art, buttons are big
+// enough to press, the layout header agrees with the images it describes, and everything under
+// Sprite/ fits the start-up memory budget.
 // Leans on the PNG codec (engine/render/png.h) and the generated art_layout.h.
 #include <gtest/gtest.h>
 
@@ -260,6 +261,53 @@ TEST_F(Art, SpriteMetaCarriesThePivotsAndScalesTheHeaderAssumes) {
     EXPECT_FLOAT_EQ(n.at("ppu").get<float>(), art::kNailPpu);
     EXPECT_FLOAT_EQ(n.at("pivot")[0].get<float>(), 0.5f);
     EXPECT_FALSE(n.contains("border"));
+  }
+}
+
+// Sticker, gem, star, button, marker, background and menu art is drawn and shaded: a fair share
+// of it shows, in many colours. A flat or empty stand-in fails here.
+TEST_F(Art, PicturesAreShadedArtNotFlatStandIns) {
+  std::vector<std::string> names{"Sprite/NailStar"};
+  for (int n = 0; n < 28; ++n) names.push_back("Sprite/Decor/Decor_" + std::to_string(n));
+  for (const std::string& p : layout_paths())
+    if (p != art::kFadeOverlaySprite) names.push_back(p);
+  for (const std::string& name : names) {
+    const eng::Image& im = get(name);
+    if (im.empty()) continue;
+    int shown = 0;
+    std::map<uint32_t, int> colours;
+    for (int y = 0; y < im.height; ++y)
+      for (int x = 0; x < im.width; ++x) {
+        const uint8_t* p = im.at(x, y);
+        if (p[3] < 128) continue;
+        ++shown;
+        // 5 bits a channel: gradients count, the noise of antialiasing does not
+        ++colours[(uint32_t{p[0]} >> 3) << 10 | (uint32_t{p[1]} >> 3) << 5 | (uint32_t{p[2]} >> 3)];
+      }
+    EXPECT_GT(shown, im.width * im.height / 20) << name << " is nearly empty";
+    EXPECT_GE(colours.size(), 12u) << name << " is drawn in " << colours.size() << " colours";
+  }
+}
+
+// Buttons are pressed by small fingers: the visible button is at least about 90 reference pixels
+// across in both directions (ppu 640 draws one texture pixel per reference pixel).
+TEST_F(Art, ButtonsAreTouchTargetsOfAtLeast90ReferencePixels) {
+  std::ifstream in(kRoot + "/sprite_meta.json");
+  ASSERT_TRUE(in) << "sprite_meta.json missing";
+  const nlohmann::json meta = nlohmann::json::parse(in);
+  for (const char* name : {art::kPlayButton, art::kGalleryButton, art::kSoundOnButton, art::kSoundOffButton,
+                           art::kExitButton, art::kRatingButton, art::kMoreGamesButton, art::kNextButton,
+                           art::kBackButton, art::kHomeButton, art::kPhotoButton}) {
+    const eng::Image& im = get(name);
+    if (im.empty()) continue;
+    const float ref_per_px = 640.f / meta.at(name).at("ppu").get<float>();
+    int left = im.width, right = -1, top = im.height, bottom = -1;
+    for (int x = 0; x < im.width; ++x)
+      if (alpha(im, x, im.height / 2) > 128) left = std::min(left, x), right = std::max(right, x);
+    for (int y = 0; y < im.height; ++y)
+      if (alpha(im, im.width / 2, y) > 128) top = std::min(top, y), bottom = std::max(bottom, y);
+    EXPECT_GE((right - left + 1) * ref_per_px, 90.f) << name << " is too narrow to press";
+    EXPECT_GE((bottom - top + 1) * ref_per_px, 90.f) << name << " is too low to press";
   }
 }
 
