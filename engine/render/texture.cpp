@@ -1,8 +1,11 @@
-// Texture handles and dirty-rectangle bookkeeping. The GPU side lives in the renderer.
+// Texture handles, dirty-rectangle bookkeeping and PNG in and out of the CPU pixels. The GPU
+// side lives in the renderer.
 #include "engine/render/texture.h"
 
 #include <algorithm>
 #include <unordered_map>
+
+#include "engine/render/png.h"
 
 namespace eng {
 namespace {
@@ -53,6 +56,16 @@ Texture::~Texture() {
   registry().erase(handle_);
   if (gpu && gpu_release) gpu_release(gpu);
 }
+
+bool Texture::load_png(std::span<const uint8_t> png, std::string* error) {
+  std::optional<Image> im = png_decode(png, error);
+  if (!im) return false;
+  image_ = std::move(*im);
+  mark_dirty();
+  return true;
+}
+
+std::vector<uint8_t> Texture::encode_png() const { return png_encode(image_); }
 
 void Texture::mark_dirty(const RectI& r) {
   dirty_ = dirty_.united(r.clipped(image_.width, image_.height));

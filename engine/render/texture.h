@@ -4,7 +4,9 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "engine/render/image.h"
 
@@ -44,6 +46,15 @@ class Texture {
   void clear_dirty() { dirty_ = {}; }
   // Bumped on every mark_dirty; lets readers notice changes cheaply.
   uint64_t version() const { return version_; }
+
+  // Decodes a whole PNG file image into this texture: on success its size and pixels become the
+  // picture's (the handle stays) and it is marked dirty, so a 1 x 1 placeholder can take a photo
+  // of any size. On failure the texture is left as it was, false is returned and `error`, if
+  // given, says why (see png_decode). Nothing is logged.
+  bool load_png(std::span<const uint8_t> png, std::string* error = nullptr);
+  // The whole texture's CPU pixels as a PNG file image (see png_encode); empty for an empty
+  // texture. The caller owns the bytes.
+  std::vector<uint8_t> encode_png() const;
 
   // Backend data owned by the renderer (an SDL_Texture*), released with the texture.
   void* gpu = nullptr;

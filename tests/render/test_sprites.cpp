@@ -256,6 +256,47 @@ TEST_F(SpriteRender, TextureThatChangesSizeIsRecreated) {
   EXPECT_PIXEL(im, 92, 92, kGreen);
 }
 
+TEST_F(SpriteRender, PngDecodedIntoAPlaceholderTextureTakesItsSizeAndShows) {
+  // The gallery's way: a 1 x 1 texture, then a stored photo decoded into it.
+  auto tex = solid_texture(1, 1, kRed);
+  const uint32_t handle = tex->handle();
+  add_sprite(tex, {0, 0, 0}, 10);  // one texel, 10 px across
+  EXPECT_PIXEL(frame(), 100, 100, kRed);
+
+  auto photo = solid_texture(30, 20, kGreen);
+  fill(*photo, {0, 0, 15, 20}, kBlue);  // left half blue
+  const std::vector<uint8_t> png = photo->encode_png();
+  ASSERT_FALSE(png.empty());
+  std::string error;
+  ASSERT_TRUE(tex->load_png(png, &error)) << error;
+  EXPECT_EQ(tex->width(), 30);
+  EXPECT_EQ(tex->height(), 20);
+  EXPECT_EQ(tex->handle(), handle);
+  EXPECT_EQ(Texture::find(handle), tex.get());
+  EXPECT_EQ(tex->pixels().rgba, photo->pixels().rgba);
+  world.find_component<SpriteRenderer>()->sprite = Sprite::from_texture(tex, 100);
+  Image im = frame();
+  EXPECT_PIXEL(im, 90, 100, kBlue);
+  EXPECT_PIXEL(im, 110, 100, kGreen);
+  EXPECT_PIXEL(im, 120, 100, kBlack);
+
+  // Damaged bytes leave the texture showing what it showed.
+  const std::vector<uint8_t> cut(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(png.size() / 2));
+  const std::vector<uint8_t> junk{'n', 'o', 't', ' ', 'a', ' ', 'p', 'n', 'g'};
+  for (const auto* bad : {&cut, &junk}) {
+    error.clear();
+    const uint64_t version = tex->version();
+    EXPECT_FALSE(tex->load_png(*bad, &error));
+    EXPECT_EQ(error.rfind("png: ", 0), 0u) << error;
+    EXPECT_EQ(tex->width(), 30);
+    EXPECT_EQ(tex->pixels().rgba, photo->pixels().rgba);
+    EXPECT_EQ(tex->version(), version) << "nothing to upload again";
+  }
+  im = frame();
+  EXPECT_PIXEL(im, 90, 100, kBlue);
+  EXPECT_TRUE(Texture::create(0, 0)->encode_png().empty());
+}
+
 TEST_F(SpriteRender, NeighboursSharingATextureShareADrawCall) {
   auto a = solid_texture(4, 4, kRed);
   auto b = solid_texture(4, 4, kGreen);
