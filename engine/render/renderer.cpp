@@ -166,12 +166,17 @@ std::unique_ptr<Renderer> Renderer::create(Window& window, const Def& def, World
   r->backend_ = info.name ? info.name : "unknown";
   r->bleed_ = def.bleed_edges && def.smooth && !r->software();
   r->world_ = world ? world : World::current();
+  Renderer* self = r.get();
   if (r->world_) {
-    Renderer* self = r.get();
     r->hook_ = r->world_->add_hook(Phase::Render, [self] {
       if (self->hook_enabled_) self->render_frame();
     });
   }
+  r->listener_ = window.add_event_listener([self](const SDL_Event& e) {
+    if (e.type != SDL_RENDER_DEVICE_RESET) return;
+    log("Renderer: the render device was reset; textures upload again");
+    self->drop_gpu_copies();
+  });
   live_renderers().push_back(r.get());
   r->ensure_frame();
   return r;
@@ -181,9 +186,15 @@ std::unique_ptr<Renderer> Renderer::create(Window& window, World* world) { retur
 
 Renderer::~Renderer() {
   if (world_ && hook_) world_->remove_hook(hook_);
+  if (listener_) window_->remove_event_listener(listener_);
   std::erase(live_renderers(), this);
   // The SDL renderer takes its textures with it: detach every Texture and RenderTexture first so
   // they neither free them twice nor keep dangling copies (they upload again to the next renderer).
+  drop_gpu_copies();
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+}
+
+void Renderer::drop_gpu_copies() {
   for (Gpu* g : gpus_) {
     if (g->texture) {
       g->texture->gpu = nullptr;
@@ -199,7 +210,8 @@ Renderer::~Renderer() {
   }
   gpus_.clear();
   if (frame_) SDL_DestroyTexture(frame_);
-  if (renderer_) SDL_DestroyRenderer(renderer_);
+  frame_ = nullptr;
+  frame_w_ = frame_h_ = 0;
 }
 
 Renderer* Renderer::current() {

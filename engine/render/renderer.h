@@ -49,6 +49,9 @@ class Renderer {
   // given; no hook when there is no world). Both must outlive the renderer. A real window gets the
   // accelerated renderer when SDL has one; a headless window always gets the software one.
   // Returns none, logged, if SDL gives no renderer. The newest live renderer is current().
+  // When the window's events report a lost device (SDL_RENDER_DEVICE_RESET, as a phone's GL
+  // context can be lost in the background), every GPU copy is dropped and made again from the CPU
+  // pixels on next use; render textures then read as transparent until rendered into again.
   static std::unique_ptr<Renderer> create(Window& window, const Def& def, World* world = nullptr);
   static std::unique_ptr<Renderer> create(Window& window, World* world = nullptr);
   ~Renderer();
@@ -97,6 +100,8 @@ class Renderer {
   Renderer() = default;
   void ensure_frame();
   SDL_Texture* target_texture(RenderTexture& rt);
+  // Releases every GPU copy and the frame texture; textures upload again when next drawn.
+  void drop_gpu_copies();
   void collect(const Camera& camera, World& world);
   void build_batches(const Camera& camera, int width, int height);
   void draw_batches();
@@ -106,6 +111,7 @@ class Renderer {
   Window* window_ = nullptr;
   World* world_ = nullptr;
   int hook_ = 0;
+  int listener_ = 0;              // the window event listener that watches for device resets
   bool hook_enabled_ = true;
   SDL_Renderer* renderer_ = nullptr;
   std::string backend_;

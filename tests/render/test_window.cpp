@@ -1,10 +1,11 @@
 // The window: headless creation and Screen, resizing, event listeners and quit, GPU copies that
-// survive a renderer being replaced, and the same test scene in a real window (under Xvfb) and
-// headless, compared pixel by pixel.
+// survive a renderer being replaced or its device being lost, and the same test scene in a real
+// window (under Xvfb) and headless, compared pixel by pixel.
 #include <SDL.h>
 
 #include <cstdlib>
 
+#include "engine/core/log.h"
 #include "engine/platform/screen.h"
 #include "engine/render/png.h"
 #include "render_fixture.h"
@@ -83,6 +84,47 @@ TEST(HeadlessWindow, TexturesOutliveTheirRendererAndUploadToTheNext) {
     EXPECT_EQ(r->stats().uploads, 1) << "round " << round;
   }
   EXPECT_EQ(tex->gpu, nullptr) << "the renderer took its GPU copy with it";
+}
+
+TEST(HeadlessWindow, LostRenderDeviceMakesEveryGpuCopyAgain) {
+  auto win = Window::create({.width = 50, .height = 50, .headless = true});
+  ASSERT_TRUE(win);
+  World world;
+  auto r = Renderer::create(*win, {.smooth = false}, &world);
+  ASSERT_TRUE(r);
+  GameObject* cam = world.create("cam");
+  cam->transform.local_position = {0, 0, -10};
+  cam->add<Camera>();
+  auto tex = solid_texture(10, 10, kRed);
+  world.create("s")->add<SpriteRenderer>()->sprite = Sprite::from_texture(tex, 25);
+  auto target = RenderTexture::create(8, 8);
+  world.run_frame(1.f / 60.f);
+  Image shot;
+  ASSERT_TRUE(target->read_pixels(shot));  // the target has its GPU copy too
+  world.run_frame(1.f / 60.f);
+  EXPECT_EQ(r->stats().uploads, 0);
+
+  // Painting since the last upload must survive: the CPU pixels are what is sent again.
+  fill(*tex, {0, 0, 10, 5}, kGreen);
+  tex->mark_dirty({0, 0, 10, 5});
+  log_set_echo(false);
+  SDL_Event reset{};
+  reset.type = SDL_RENDER_DEVICE_RESET;
+  ASSERT_EQ(SDL_PushEvent(&reset), 1);
+  win->pump();
+  log_set_echo(true);
+  EXPECT_EQ(tex->gpu, nullptr);
+  EXPECT_EQ(target->gpu, nullptr);
+  world.run_frame(1.f / 60.f);
+  EXPECT_EQ(r->stats().uploads, 1);
+  EXPECT_EQ(r->stats().uploaded_pixels, 100) << "the whole texture, not only its dirty rectangle";
+  Image im;
+  ASSERT_TRUE(r->read_screen(im));
+  EXPECT_PIXEL(im, 25, 22, kGreen);
+  EXPECT_PIXEL(im, 25, 27, kRed);
+  EXPECT_PIXEL(im, 5, 5, kBlack);
+  ASSERT_TRUE(target->read_pixels(shot));
+  EXPECT_EQ(shot.width, 8);
 }
 
 // ---- real window against headless ----------------------------------------------------------
