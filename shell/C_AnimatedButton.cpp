@@ -83,7 +83,7 @@ eng::Task C_AnimatedButton::IEScale() {
 }
 
 void C_AnimatedButton::on_press() {
-  if (!game_state().m_activButton) return;
+  if (!input_gate_open()) return;
   if (def_.pulse) start_task("IEScale", IEScale());
   if (auto sound = find_port<SoundPort>()) sound->f_Clik(def_.click);
   if (!def_.act_at_end) action();

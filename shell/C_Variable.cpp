@@ -20,3 +20,8 @@ C_Variable& game_state() {
   assert(v && "No C_Variable registered: the scene must create one and the game manager init it");
   return *v;
 }
+
+bool input_gate_open() {
+  const C_Variable* v = C_Variable::mc_this.get();
+  return v && v->m_activButton;
+}

@@ -37,3 +37,7 @@ class C_Variable : public eng::Component, public ControllerPort {
 
 // The live shared state; asserts when the scene has none (a wiring mistake).
 C_Variable& game_state();
+// The input gate as a press handler must read it: closed while no shared state is registered,
+// which is the case in a freshly (re)loaded scene until the game manager has started, when
+// input of that first frame can already reach the new scene's colliders.
+bool input_gate_open();

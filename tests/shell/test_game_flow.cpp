@@ -1,0 +1,107 @@
+// One game on the real scene, through the real input path: menu, Play, the fade into the
+// workshop, Next through the set-up steps, a finger and back, Home, the reload, and a second game
+// started in the reloaded scene.
+#include <gtest/gtest.h>
+
+#include "engine/audio/audio.h"
+#include "engine/audio/test_backend.h"
+#include "engine/core/engine.h"
+#include "engine/render/sprite_renderer.h"
+#include "shell/C_GameMananger.h"
+#include "shell/C_SaundMananger.h"
+#include "shell/C_Variable.h"
+#include "tests/support/scene_harness.h"
+
+using namespace eng;
+
+namespace {
+bool gate() { return input_gate_open(); }
+int step() { return game_state().m_idStepLevel; }
+bool at_step(int s) { return C_Variable::mc_this && step() == s && gate(); }
+
+// Lines of the game flow in the order they were logged since `from`.
+std::vector<std::string> flow_lines(int from) {
+  std::vector<std::string> out;
+  for (size_t i = static_cast<size_t>(from); i < log_lines().size(); ++i) {
+    const std::string& l = log_lines()[i];
+    if (l == "Start" || l == "IEDonePreloader" || l == "GamesFinishAndCallback") out.push_back(l);
+  }
+  return out;
+}
+
+// From the menu to step 0 of the workshop.
+void play(test::SceneHarness& h) {
+  ASSERT_TRUE(h.run_until(gate, 3)) << "the menu never opened the gate";
+  h.run_seconds(1.5f);  // the menu's buttons are in
+  ASSERT_TRUE(h.press("ButtonPlay"));
+  EXPECT_FALSE(gate());  // Play closes it until the workshop is in place
+  ASSERT_TRUE(h.run_until([] { return at_step(0); }, 6));
+  h.run_seconds(1.1f);  // Home and Next slide in
+}
+}  // namespace
+
+TEST(GameFlow, OneGameFromTheMenuThroughAFingerToTheReloadAndASecondGame) {
+  test::SceneHarness h;
+  FramePacing::target_frame_rate = 30;
+  FramePacing::vsync_count = 1;
+  const int first_line = static_cast<int>(log_lines().size());
+  h.load();
+  h.step();
+  // SetupFrameRate: vertical sync off, 60 frames per second.
+  EXPECT_EQ(FramePacing::target_frame_rate, 60);
+  EXPECT_EQ(FramePacing::vsync_count, 0);
+
+  play(h);
+  C_GameMananger& gm = *C_GameMananger::mc_this;
+  EXPECT_TRUE(gm.mg_bgGame->active_self());
+  EXPECT_FALSE(gm.mh_preloader->active_self());
+  EXPECT_EQ(gm.mh_spriteRenderer->color, Color(0, 0, 0, 0));
+  EXPECT_EQ(C_SaundMananger::mc_this->ma_bg->clip->name(), "Saund/BG/BG_1");
+
+  // Next at each set-up step: the gate closes at the press and the next step shows 1 s later.
+  TestAudioBackend& audio = *Audio::test_backend();
+  for (int s = 0; s <= 4; ++s) {
+    const int clicks = audio.started_count("Saund/UI/Next");
+    ASSERT_TRUE(h.press("ButtonNext")) << s;  // press and release: two frames
+    EXPECT_EQ(audio.started_count("Saund/UI/Next"), clicks + 1) << s;
+    EXPECT_FALSE(gate()) << s;
+    h.run_seconds(0.95f - 2 * h.kStep);
+    EXPECT_EQ(step(), s) << s;
+    h.run_seconds(0.1f);
+    EXPECT_EQ(step(), s + 1) << s;
+    EXPECT_TRUE(gate()) << s;
+    h.run_seconds(1.1f);
+  }
+
+  // Step 5: the finger buttons are live; open finger 3, then Back to the whole hand.
+  h.run_seconds(1);
+  ASSERT_TRUE(h.press("FingerButton_3"));
+  ASSERT_TRUE(h.run_until([] { return at_step(7); }, 5));
+  EXPECT_EQ(game_state().l_idFinger, (std::vector<int32_t>{0, 1, 2, 4}));
+  h.run_seconds(1.1f);
+  ASSERT_TRUE(h.press("ButtonBack"));
+  ASSERT_TRUE(h.run_until([] { return at_step(6); }, 8));
+  h.run_seconds(1.1f);
+
+  // Home: fade to black and reload.
+  const int loads = h.world.scene_loads();
+  ASSERT_TRUE(h.press("ButtonHome"));
+  ASSERT_TRUE(h.run_until([&] { return h.world.scene_loads() > loads; }, 2));
+  EXPECT_EQ(flow_lines(first_line),
+            (std::vector<std::string>{"Start", "IEDonePreloader", "GamesFinishAndCallback"}));
+
+  // The reloaded scene is a fresh menu that plays like the first one.
+  h.step();
+  C_GameMananger& again = *C_GameMananger::mc_this;
+  EXPECT_NE(&again, &gm);
+  EXPECT_FALSE(again.mg_bgGame->active_self());
+  EXPECT_FALSE(again.mh_preloader->active_self());
+  EXPECT_EQ(game_state().l_idFinger, (std::vector<int32_t>{0, 1, 2, 3, 4}));
+  EXPECT_EQ(step(), 0);
+  EXPECT_EQ(C_SaundMananger::mc_this->ma_bg->clip->name(), "Saund/BG/BG_0");
+  EXPECT_TRUE(C_SaundMananger::mc_this->ma_bg->is_playing());
+  EXPECT_GT(h.world.running_task_count(), 0u);
+  play(h);
+  EXPECT_EQ(flow_lines(first_line), (std::vector<std::string>{"Start", "IEDonePreloader", "GamesFinishAndCallback",
+                                                              "Start", "IEDonePreloader"}));
+}
