@@ -63,13 +63,23 @@ void C_MG_Meny::OpenGallery() {
 }
 
 Task C_MG_Meny::IEDeactivateButtonsAndOpenGallery() {
+  // As with Play: a slide-in still under way must not bring Gallery back or reopen the gate.
+  stop_task("IEActivButton");
   gallery_away();
   co_await eng::wait_seconds(0.5f);
   sound_and_play_away();
-  if (C_GameMananger* gm = C_GameMananger::mc_this.get())
-    co_await eng::wait_task(gm->start_task("IEStartPreloader", gm->IEStartPreloader()));
-  f_DiactivLevel();
-  if (auto gallery = find_port<GalleryPort>()) gallery->f_Activate();
+  C_GameMananger* gm = C_GameMananger::mc_this.get();
+  if (gm) co_await eng::wait_task(gm->start_task("IEStartPreloader", gm->IEStartPreloader()));
+  if (auto gallery = find_port<GalleryPort>()) {
+    f_DiactivLevel();
+    gallery->f_Activate();
+    co_return;
+  }
+  // A build without a gallery: the menu stays up under the black, fades back in and brings its
+  // buttons back, so the player is never left on a black screen with the gate shut.
+  if (gm) co_await eng::wait_task(gm->start_task("IEHidePreloaderWithOutActivateGame",
+                                                 gm->IEHidePreloaderWithOutActivateGame()));
+  start_task("IEActivButton", IEActivButton());
 }
 
 void C_MG_Meny::f_DiactivLevel() {

@@ -32,7 +32,8 @@ class C_MG_Meny : public eng::Component, public ControllerPort, public MenuPort 
   void StartGame();
   eng::Task IEDeactivateButtonsAndStartGame();
   void OpenGallery();
-  // Buttons out, fade to black, menu hidden, then the gallery's f_Activate (when there is one).
+  // Buttons out, fade to black, menu hidden, then the gallery's f_Activate. In a build without a
+  // gallery the menu fades back in instead and its buttons slide in again.
   eng::Task IEDeactivateButtonsAndOpenGallery();
   // Stops the intro where it is and hides mg_bg.
   void f_DiactivLevel() override;
