@@ -5,7 +5,9 @@
 #include "engine/audio/audio.h"
 #include "engine/audio/test_backend.h"
 #include "engine/core/engine.h"
+#include "engine/input/input.h"
 #include "scene/scene.h"
+#include "shell/C_GameMananger.h"
 #include "shell/C_SaundMananger.h"
 #include "shell/C_UIController.h"
 #include "shell/C_Variable.h"
@@ -165,4 +167,66 @@ TEST_F(Buttons, ThePhotoButtonClosesTheGate) {
   EXPECT_EQ(started("Saund/UI/Photo"), 1);
   EXPECT_EQ(photo.running_count("IEScale"), 0);  // no pulse on this one
   EXPECT_GT(photo.running_count("IEMuve"), 0);   // f_ActivPhoto sends it away
+}
+
+TEST_F(Buttons, EachWorkshopButtonKeepsItsRow) {
+  struct Row {
+    const char* name;
+    float in_from, in_to, out_to, park;
+    bool pulse;
+    const char* click;
+  };
+  const Row rows[] = {
+      {"ButtonBack", -0.2f, 0.15f, -0.2f, -0.7f, true, "Saund/UI/Home"},
+      {"ButtonNext", 0.2f, -0.15f, 0.2f, 0.7f, true, "Saund/UI/Next"},
+      {"ButtonPhoto", 0.2f, -0.15f, 0.2f, 0.7f, false, "Saund/UI/Photo"},
+      {"ButtonHome", -0.2f, 0.15f, -0.2f, -0.7f, true, "Saund/UI/Home"},  // last: it leaves for the menu
+  };
+  for (const Row& r : rows)  // parked by the step controller, or authored there (Photo)
+    EXPECT_FLOAT_EQ(button<C_AnimatedButton>(r.name).transform().local_position.x, r.park) << r.name;
+  const float dt = h.kStep;
+  for (const Row& r : rows) {
+    auto& b = button<C_AnimatedButton>(r.name);
+    Transform& t = b.transform();
+    t.local_position.z = 0.3f;
+    const float y = t.local_position.y;
+    // Slide in: the first step runs inside the call, z is written as 0, y is kept.
+    b.f_ActivButton();
+    const float ease = 3 * dt * dt - 2 * dt * dt * dt;
+    EXPECT_NEAR(t.local_position.x, r.in_from + (r.in_to - r.in_from) * ease, 1e-5f) << r.name;
+    EXPECT_EQ(t.local_position.z, 0.f) << r.name;
+    EXPECT_EQ(t.local_position.y, y) << r.name;
+    h.run_seconds(1.1f);
+    EXPECT_FLOAT_EQ(t.local_position.x, r.in_to) << r.name;
+    // The press: the row's click, the pulse where the row has one.
+    game_state().m_activButton = true;
+    const int heard = started(r.click);
+    ASSERT_TRUE(h.press(r.name)) << r.name;
+    EXPECT_EQ(started(r.click), heard + 1) << r.name;
+    EXPECT_EQ(b.running_count("IEScale"), r.pulse ? 1 : 0) << r.name;
+    // Slide out and park.
+    b.f_DiactivButton();
+    h.run_seconds(1.1f);
+    EXPECT_FLOAT_EQ(t.local_position.x, r.out_to) << r.name;
+    b.f_RestartPos();
+    EXPECT_FLOAT_EQ(t.local_position.x, r.park) << r.name;
+    EXPECT_EQ(t.local_position.y, y) << r.name;
+    h.run_seconds(1.5f);  // the click has ended
+  }
+}
+
+// Input of a scene's first frame is delivered before any component has started, so a press can
+// reach a button of a freshly (re)loaded scene whose game state is not registered yet.
+TEST(ButtonsAtLoad, APressInTheFirstFrameOfASceneIsIgnored) {
+  test::SceneHarness h{shell_and_buttons};
+  h.load();
+  GameObject* home = h.world.find_by_name("ButtonHome");
+  home->transform.local_position.x = 0;  // on screen while its anchor still sits at the origin
+  Input::inject_press(*h.screen_of("ButtonHome"));
+  h.step();
+  EXPECT_EQ(Audio::test_backend()->started_count("Saund/UI/Home"), 0);
+  EXPECT_EQ(home->get<C_ButtonHome>()->running_count("IEScale"), 0);
+  EXPECT_EQ(C_GameMananger::mc_this->running_count("IEDoneGameBackToMenu"), 0);
+  ASSERT_TRUE(C_Variable::mc_this);  // the manager started in that frame and set everything up
+  EXPECT_TRUE(game_state().m_activButton);
 }
