@@ -54,5 +54,10 @@ eng::Task C_Finger::IEDiactivFinger() {
 }
 
 void C_Finger::f_ClearDecor() {
-  if (c_decorMuve) c_decorMuve->f_Delited();  // a destroyed decoration reads as none: no second destroy
+  // Destruction lands at the end of the frame, so until then the link still reads as set: drop
+  // it now, or a second clear in the same frame (or the exit) would reach the dying decoration.
+  if (c_decorMuve) {
+    c_decorMuve->f_Delited();
+    c_decorMuve = nullptr;
+  }
 }

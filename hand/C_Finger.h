@@ -26,5 +26,6 @@ class C_Finger : public eng::Component {
   eng::Task IEMuveFinger(int _idFinger);
   eng::Task IEDiactivFinger();
   void f_AddDecor(Link<DecorationPort> _decor) { c_decorMuve = _decor; }
+  // Destroys the decoration on this nail, if any, and forgets it.
   void f_ClearDecor();
 };
