@@ -269,6 +269,7 @@ TEST_F(Shell, AReloadBringsEveryFieldBackToItsSceneValue) {
   v().m_idNail = 3;
   v().l_idFinger = {1};
   v()._usedColor = Color(0.1f, 0.2f, 0.3f);
+  v().mc_handColor = Color(0.5f, 0.4f, 0.3f);
   ui().selected_count = 4;
   gm().ReturnToMainMenu();
   h.run_seconds(1.4f);
@@ -278,6 +279,52 @@ TEST_F(Shell, AReloadBringsEveryFieldBackToItsSceneValue) {
   EXPECT_EQ(v().m_idNail, 0);
   EXPECT_EQ(v().l_idFinger, (std::vector<int32_t>{0, 1, 2, 3, 4}));
   EXPECT_EQ(v()._usedColor, v()._color[0]);
+  EXPECT_EQ(v().mc_handColor, Color::white());
   EXPECT_EQ(ui().selected_count, 0);
+  EXPECT_TRUE(v().m_activButton);
   EXPECT_FALSE(gm().mg_bgGame->active_self());
+  EXPECT_FALSE(gm().mh_preloader->active_self());
+  EXPECT_EQ(overlay().color, Color(0, 0, 0, 0));
+}
+
+TEST_F(Shell, TheFingerListOnlyShrinksAndNeverHoldsAnIdTwice) {
+  v().f_RemuveFinger(3);
+  v().f_RemuveFinger(3);  // no longer listed: nothing changes
+  v().f_RemuveFinger(7);
+  EXPECT_EQ(v().l_idFinger, (std::vector<int32_t>{0, 1, 2, 4}));
+  for (int id : {4, 0, 2, 1}) v().f_RemuveFinger(id);
+  EXPECT_TRUE(v().l_idFinger.empty());
+  v().f_RemuveFinger(0);
+  EXPECT_TRUE(v().l_idFinger.empty());
+  v().f_Color(5);
+  EXPECT_EQ(v()._usedColor, v()._color[5]);
+}
+
+TEST_F(Shell, ThePhotoSendsHomeThePhotoButtonAndTheMovingPanelAwayAndLeavesTheGate) {
+  for (bool gate : {true, false}) {
+    v().m_activButton = gate;
+    ui().f_ActivPhoto();
+    EXPECT_EQ(take(), (std::vector<std::string>{"Home.out", "Photo.out", "Muver.out"}));
+    EXPECT_EQ(v().m_activButton, gate);
+  }
+}
+
+TEST_F(Shell, TheLastFingerBackOffersThePhotoAndNoFingerButton) {
+  v().l_idFinger = {2};
+  v().m_idStepLevel = 6;
+  gm().start_task("IEChoiseFinger", gm().IEChoiseFinger(2));
+  // The step-6 controls leave before the step changes: Home slides out.
+  auto seen = take();
+  ASSERT_GE(seen.size(), 2u);
+  EXPECT_EQ(seen[1], "Home.out");
+  h.run_seconds(4);
+  take();
+  gm().start_task("IEReturnHend", gm().IEReturnHend());
+  h.run_seconds(4);
+  seen = take();
+  EXPECT_NE(std::find(seen.begin(), seen.end(), "Photo.in"), seen.end());
+  EXPECT_EQ(seen.back(), "Home.in");
+  EXPECT_EQ(std::count_if(seen.begin(), seen.end(), [](auto& e) { return e.rfind("World.ActivFingers", 0) == 0; }), 0);
+  EXPECT_TRUE(v().l_idFinger.empty());
+  EXPECT_TRUE(v().m_activButton);
 }
