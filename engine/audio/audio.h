@@ -17,10 +17,6 @@ namespace eng {
 
 class TestAudioBackend;
 
-// Longest clip accepted, in seconds (about 100 MB of stereo samples at kAudioRate); the game's
-// music loops run well under a minute.
-inline constexpr int kMaxClipSeconds = 600;
-
 // A sound decoded into memory: 16-bit samples at kAudioRate, mono or interleaved stereo. Clips are
 // immutable once made and shared by every source that plays them.
 class AudioClip {

@@ -12,6 +12,10 @@ class AudioClip;
 // Every clip is kept at this rate (Hz) and the mixer runs at it.
 inline constexpr int kAudioRate = 44100;
 
+// Longest clip accepted, in seconds (about 100 MB of stereo samples at kAudioRate); the game's
+// music loops run well under a minute.
+inline constexpr int kMaxClipSeconds = 600;
+
 // Names one voice of one backend; 0 is none. Ids are never reused within a backend.
 using VoiceId = uint64_t;
 

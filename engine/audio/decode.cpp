@@ -3,7 +3,6 @@
 #include "engine/audio/decode.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 
 #ifdef NAIL_HAVE_VORBIS
@@ -89,21 +88,33 @@ bool ogg_supported() {
 std::optional<DecodedSound> decode_ogg(std::span<const uint8_t> bytes, std::string& error) {
 #ifdef NAIL_HAVE_VORBIS
   if (bytes.empty() || bytes.size() > static_cast<size_t>(INT32_MAX)) return fail(error, "not an Ogg Vorbis file");
-  int channels = 0, rate = 0;
-  short* data = nullptr;
-  const int frames =
-      stb_vorbis_decode_memory(bytes.data(), static_cast<int>(bytes.size()), &channels, &rate, &data);
-  if (frames <= 0 || !data) {
-    std::free(data);
-    return fail(error, frames == 0 ? "no samples" : "not an Ogg Vorbis file");
-  }
+  int open_error = 0;
+  stb_vorbis* v = stb_vorbis_open_memory(bytes.data(), static_cast<int>(bytes.size()), &open_error, nullptr);
+  if (!v) return fail(error, "not an Ogg Vorbis file");
+  const stb_vorbis_info info = stb_vorbis_get_info(v);
   DecodedSound out;
-  out.channels = channels;
-  out.rate = rate;
-  if (channels == 1 || channels == 2) out.samples.assign(data, data + static_cast<size_t>(frames) * static_cast<size_t>(channels));
-  std::free(data);
-  if (out.samples.empty()) return fail(error, "not mono or stereo");
-  if (rate < 1 || rate > 384000) return fail(error, "sample rate out of range");
+  out.channels = info.channels;
+  out.rate = static_cast<int>(info.sample_rate);
+  const char* why = nullptr;
+  if (out.channels < 1 || out.channels > 2) why = "not mono or stereo";
+  else if (info.sample_rate < 1 || info.sample_rate > 384000) why = "sample rate out of range";
+  if (!why) {
+    // Pulled in pieces so that the length is known before the memory is spent.
+    const size_t limit = static_cast<size_t>(kMaxClipSeconds) * info.sample_rate * static_cast<size_t>(out.channels);
+    short chunk[4096 * 2];
+    for (;;) {
+      const int frames = stb_vorbis_get_samples_short_interleaved(v, out.channels, chunk, 4096 * out.channels);
+      if (frames <= 0) break;
+      out.samples.insert(out.samples.end(), chunk, chunk + static_cast<size_t>(frames) * static_cast<size_t>(out.channels));
+      if (out.samples.size() > limit) {
+        why = "longer than the longest clip accepted";
+        break;
+      }
+    }
+    if (!why && out.samples.empty()) why = "no samples";
+  }
+  stb_vorbis_close(v);
+  if (why) return fail(error, why);
   return out;
 #else
   (void)bytes;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/backend.h"
+
 namespace eng {
 
 struct DecodedSound {
@@ -20,8 +22,9 @@ struct DecodedSound {
 // On failure returns none and sets `error`.
 std::optional<DecodedSound> decode_wav(std::span<const uint8_t> bytes, std::string& error);
 
-// Ogg Vorbis with 1 or 2 channels. False from ogg_supported() means the build has no decoder and
-// every call fails.
+// Ogg Vorbis with 1 or 2 channels, at most kMaxClipSeconds long (a small file of near-empty packets
+// could otherwise decode into gigabytes). False from ogg_supported() means the build has no decoder
+// and every call fails.
 std::optional<DecodedSound> decode_ogg(std::span<const uint8_t> bytes, std::string& error);
 bool ogg_supported();
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "engine/audio/audio.h"
@@ -226,6 +227,20 @@ TEST_F(AudioTest, DecodesOggAndBringsItToTheMixerRate) {
   int16_t peak = 0;
   for (int16_t s : c->samples()) peak = std::max<int16_t>(peak, static_cast<int16_t>(std::abs(s)));
   EXPECT_GT(peak, 8000);  // sound, not silence
+
+  // Ten minutes of silence fit in 19 KB of Ogg: the decoder stops at the longest clip accepted.
+  for (const auto& [name, accepted] : {std::pair{"silence_599s_1k", true}, std::pair{"silence_601s_1k", false}}) {
+    std::ifstream in(fs::path(AUDIO_FIXTURES) / (std::string(name) + ".ogg"), std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bytes.empty()) << name;
+    std::string err;
+    const auto d = decode_ogg(bytes, err);
+    EXPECT_EQ(d.has_value(), accepted) << name << ": " << err;
+    if (d) {
+      EXPECT_EQ(d->rate, 1000) << name;
+      EXPECT_NEAR(static_cast<double>(d->samples.size()), 599000.0, 2000.0) << name;
+    }
+  }
 }
 
 TEST_F(AudioTest, MissingOrUndecodableClipIsNoneAndLoggedOnce) {
