@@ -6,7 +6,8 @@
 //     MenuBackground          mg_bg
 //       MenuBg                full-screen background (fitted)
 //       MenuFrame, MenuLogo   the title in its frame (frame width fitted)
-//       Decorations           row of polish bottles, Decoration_<k> drop in one by one
+//       Decorations           row of polish bottles, Decoration_<k> drop in one by one onto
+//         MenuShelf           the shelf they stand on
 //       MenuLeftAnchor        the menu's top-left anchor (placed by f_Init): ButtonGallery,
 //                             ButtonSound, and the places of the left-hand hearts and stickers
 //       MenuRightAnchor       top-right anchor: places of the right-hand hearts and stickers
@@ -34,6 +35,7 @@ namespace {
 constexpr int kOrderBg = 0;
 constexpr int kOrderSticker = 13;  // stickers may sit on the frame's corners
 constexpr int kOrderHeart = 5;
+constexpr int kOrderShelf = 9;
 constexpr int kOrderFrame = 10;
 constexpr int kOrderLogo = 11;
 constexpr int kOrderDecor = 12;
@@ -45,10 +47,11 @@ constexpr int kOrderButton = 30;
 constexpr float kFrameY = 0.76f;        // title frame centre
 constexpr float kFrameHeight = 0.42f;
 constexpr float kLogoScale = 0.66f;
-constexpr float kDecorRowY = 0.30f;     // the bottles stand on this line
-constexpr float kDecorScale = 0.8f;
+constexpr float kDecorRowY = 0.34f;     // the bottles stand on this line, their shelf's top
+constexpr float kDecorScale = 0.74f;
 constexpr float kDecorSpacing = 0.2f;
-constexpr float kButtonRowY = 0.2f;     // Gallery and Sound (world y; their anchor is at the top edge)
+constexpr float kShelfWidth = 1.03f;   // a little wider than the row of bottles
+constexpr float kButtonRowY = 0.16f;    // Gallery and Sound (world y; their anchor is at the top edge)
 constexpr float kPlayY = -0.15f;        // Play's resting centre
 constexpr float kBrushScale = 0.62f;
 constexpr float kDropFrom = 2.3f;       // hearts and stickers start this far above their place
@@ -64,7 +67,7 @@ struct Place {
 };
 constexpr float kDesignWidth = 1.125f;
 constexpr Place kHeartPlaces[art::kMenuHeartCount] = {
-    {{-0.42f, -0.10f}, Side::Left, 0.8f},  {{0.35f, 0.21f}, Side::Right, 0.9f},
+    {{-0.42f, -0.10f}, Side::Left, 0.8f},  {{0.37f, 0.13f}, Side::Right, 0.85f},
     {{-0.40f, -0.80f}, Side::Left, 0.7f},  {{0.44f, -0.06f}, Side::Right, 0.75f},
     {{-0.47f, -0.47f}, Side::Left, 0.5f},
 };
@@ -72,7 +75,7 @@ constexpr Place kHeartPlaces[art::kMenuHeartCount] = {
 constexpr Place kStickerPlaces[art::kMenuStickerCount] = {
     {{-0.47f, 0.93f}, Side::Left, 0.6f},   {{0.47f, 0.93f}, Side::Right, 0.6f},
     {{-0.22f, -0.66f}, Side::Left, 0.55f}, {{0.49f, -0.53f}, Side::Right, 0.5f},
-    {{-0.28f, -0.93f}, Side::Left, 0.55f}, {{0.23f, 0.08f}, Side::Right, 0.55f},
+    {{-0.28f, -0.93f}, Side::Left, 0.55f}, {{0.21f, -0.01f}, Side::Right, 0.5f},
     {{0.44f, -0.42f}, Side::Right, 0.55f}, {{-0.47f, 0.03f}, Side::Left, 0.5f},
 };
 
@@ -149,6 +152,11 @@ void build_menu(SceneContext& ctx) {
   // The bottles drop from above the screen onto their shelf line, bounce once, and later hop.
   GameObject* row = w.create("Decorations", bg);
   row->transform.local_position = {0, kDecorRowY, 1};
+  GameObject* shelf = w.create("MenuShelf", row);
+  shelf->transform.local_position = {0, 0, 0.05f};
+  SpriteRenderer* shelf_r = add_sprite(shelf, art::kMenuShelfSprite, kOrderShelf);
+  shelf_r->draw_mode = SpriteRenderer::DrawMode::Sliced;
+  shelf_r->size = {kShelfWidth, shelf_r->world_size().y};
   for (int k = 0; k < art::kMenuDecorationCount; ++k) {
     const float x = (k - (art::kMenuDecorationCount - 1) * 0.5f) * kDecorSpacing;
     GameObject* d = piece(w, "Decoration_" + std::to_string(k), row, {x, 1.2f, 0}, kDecorScale,

@@ -13,6 +13,7 @@
 #include "engine/core/engine.h"
 #include "engine/physics/collider.h"
 #include "engine/platform/screen.h"
+#include "engine/platform/window.h"
 #include "engine/platform/services.h"
 #include "engine/render/camera.h"
 #include "engine/render/image.h"
@@ -626,7 +627,7 @@ float black_share(const Image& im) {
 // The menu at rest and in the middle of its intro on phone and landscape screens. The pictures
 // are for looking at; the checks only make sure the menu is really on screen.
 TEST(MenuShots, PortraitAndLandscapeAtRestAndMidIntro) {
-  for (auto [w, hgt] : {std::pair{540, 960}, std::pair{1080, 1920}, std::pair{960, 540}}) {
+  for (auto [w, hgt] : {std::pair{540, 960}, std::pair{1080, 1920}, std::pair{960, 540}, std::pair{1280, 720}}) {
     const std::string size = std::to_string(w) + "x" + std::to_string(hgt);
     SCOPED_TRACE(size);
     fresh_launch();
@@ -653,5 +654,30 @@ TEST(MenuShots, PortraitAndLandscapeAtRestAndMidIntro) {
     const uint8_t* px = im.at(static_cast<int>(play.x), hgt - 1 - static_cast<int>(play.y));
     EXPECT_GT(px[0], 180) << "pink";
     EXPECT_LT(px[1], 190);
+  }
+}
+
+// The same pictures through a real window's GPU renderer, when a display is at hand (for example
+// under Xvfb); the headless runs above use the software renderer.
+TEST(MenuShots, RealWindowLandscapeAndPortrait) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  for (auto [w, hgt] : {std::pair{1280, 720}, std::pair{540, 960}}) {
+    const std::string size = std::to_string(w) + "x" + std::to_string(hgt);
+    SCOPED_TRACE(size);
+    fresh_launch();
+    test::SceneHarness h(nullptr, {.width = w, .height = hgt});
+    std::unique_ptr<Window> window = Window::create({.width = w, .height = hgt, .resizable = false});
+    ASSERT_TRUE(window);
+    std::unique_ptr<Renderer> renderer = Renderer::create(*window, {}, &h.world);
+    ASSERT_TRUE(renderer);
+    h.load();
+    renderer->set_frame_hook_enabled(false);
+    h.run_seconds(5);
+    renderer->set_frame_hook_enabled(true);
+    h.step();
+    EXPECT_TRUE(renderer->screenshot("menu_window_" + renderer->backend() + "_" + size + ".png"));
+    Image im;
+    ASSERT_TRUE(renderer->read_screen(im));
+    EXPECT_LT(black_share(im), 0.01f);
   }
 }

@@ -142,6 +142,10 @@ def frame_svg():
     band = doc.linear([(0, K.tint(PINK, 0.25)), (1, PINK)])
     doc.add(K.rect(10, 12, FRAME - 20, FRAME - 20, rx=44, fill="none", stroke=PLUM,
                    stroke_width=22, opacity=0.22, transform="translate(0,4)"))
+    # a milky card inside, so the title reads the same over the background and over the hand
+    # (which reaches up behind the frame on wide screens)
+    card = doc.linear([(0, "#ffffff", 0.9), (1, K.tint(PINK, 0.82), 0.86)])
+    doc.add(K.rect(12, 12, FRAME - 24, FRAME - 24, rx=44, fill=card))
     doc.add(K.rect(12, 12, FRAME - 24, FRAME - 24, rx=44, fill="none", stroke=band,
                    stroke_width=20))
     doc.add(K.rect(12, 12, FRAME - 24, FRAME - 24, rx=44, fill="none",
@@ -156,6 +160,31 @@ def frame_svg():
         doc.add(K.path(K.heart(x, y, 34), fill=doc.linear([(0, "#ffffff"), (1, BLUSH)]),
                        stroke=K.shade(PINK, 0.38), stroke_width=3))
         doc.add(K.circle(x - 6, y - 5, 3.5, fill="#ffffff"))
+    return doc.svg()
+
+
+# --- the shelf the bottles stand on (nine-slice, stretched sideways) ---------------------------
+
+SHELF_W, SHELF_H = 240, 54
+SHELF_BORDER = 48                 # left and right; the height is drawn as it is
+SHELF_TOP = 14                    # the bottles stand on this row of the picture
+
+
+def shelf_svg():
+    doc = K.Doc(SHELF_W, SHELF_H)
+    line = K.shade(PINK, 0.42)
+    top = doc.linear([(0, "#ffffff"), (1, K.tint(PINK, 0.55))])
+    front = doc.linear([(0, K.tint(PINK, 0.2)), (1, K.shade(PINK, 0.08))])
+    # soft shadow on the wall, the front board, then the top the bottles stand on
+    doc.add(K.rect(10, SHELF_TOP + 10, SHELF_W - 20, 28, rx=14, fill=PLUM, opacity=0.16))
+    doc.add(K.rect(6, SHELF_TOP + 4, SHELF_W - 12, 26, rx=13, fill=front, stroke=line,
+                   stroke_width=3.5))
+    doc.add(K.rect(4, SHELF_TOP - 6, SHELF_W - 8, 20, rx=10, fill=top, stroke=line,
+                   stroke_width=3.5))
+    doc.add(K.rect(20, SHELF_TOP - 1, SHELF_W - 40, 4, rx=2, fill="#ffffff", opacity=0.8))
+    # little studs at both ends of the front board, inside the kept borders
+    for x in (24, SHELF_W - 24):
+        doc.add(K.circle(x, SHELF_TOP + 18, 5, fill="#ffffff", stroke=line, stroke_width=2.5))
     return doc.svg()
 
 
@@ -277,6 +306,7 @@ MENU_HAND = "Sprite/Menu/Hand"
 MENU_BRUSH = "Sprite/Menu/Brush"
 MENU_FRAME = "Sprite/Menu/Frame"
 MENU_LOGO = "Sprite/Menu/Logo"
+MENU_SHELF = "Sprite/Menu/Shelf"
 MENU_DECOR = "Sprite/Menu/Decoration_{}"
 MENU_HEART = "Sprite/Menu/Heart_{}"
 MENU_STICKER = "Sprite/Menu/Sticker_{}"
@@ -291,6 +321,9 @@ def items():
         Item(MENU_BRUSH, brush_svg(), BRUSH_W, BRUSH_H, pivot=BRUSH_PIVOT, family="menu"),
         Item(MENU_FRAME, frame_svg(), FRAME, FRAME, border=(b, b, b, b), family="menu"),
         Item(MENU_LOGO, logo_svg(), LOGO_W, LOGO_H, family="logo"),
+        Item(MENU_SHELF, shelf_svg(), SHELF_W, SHELF_H,
+             pivot=(0.5, (SHELF_H - SHELF_TOP) / SHELF_H),
+             border=(SHELF_BORDER, 0, SHELF_BORDER, 0), family="menu"),
     ]
     for i, col in enumerate(BOTTLE_COLOURS):
         out.append(Item(MENU_DECOR.format(i), bottle_svg(col), BOTTLE_W, BOTTLE_H,
@@ -318,6 +351,8 @@ def header_lines():
         f'inline constexpr const char* kMenuFrameSprite = "{MENU_FRAME}";',
         f"inline constexpr int kMenuFrameBorderPx = {FRAME_BORDER};  // all four sides",
         f'inline constexpr const char* kMenuLogoSprite = "{MENU_LOGO}";',
+        "// The bottles' shelf: its pivot is the line they stand on; it stretches sideways only.",
+        f'inline constexpr const char* kMenuShelfSprite = "{MENU_SHELF}";',
         f"inline constexpr int kMenuDecorationCount = {len(BOTTLE_COLOURS)};  // polish bottles, "
         "pivot bottom centre",
         "inline constexpr const char* kMenuDecorationSprite[kMenuDecorationCount] = {"
