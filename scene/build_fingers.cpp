@@ -61,6 +61,9 @@ void make_close_up(SceneContext& ctx, int id, C_MG_FingerController* fc) {
   GameObject* glare = ctx.world.create("Glare", nail);
   glare->transform.local_position = {0, 0, -0.002f};
   f->ms_fingerGlare = renderer_on(glare, nullptr, sorting::kCloseUp, 3);
+  // The rhinestones' drop target (its polygon collider comes when the finger first arrives).
+  nail->tag = "Nail";
+  nail->layer = 8;
   nail->set_active(false);
   f->mg_nail = nail;
   f->mt_nailTransform = nail;
