@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "engine/platform/window.h"
 #include "scene_fixture.h"
 
 using namespace eng;
@@ -141,6 +142,25 @@ TEST_F(Stage, SdlLeftMouseButtonIsThePrimaryTouchWithOriginBottomLeft) {
   Input::handle_sdl_event(mouse_button(SDL_MOUSEBUTTONUP, 120, 1900));
   frame();
   EXPECT_EQ(describe_frame(), "Ended 120,20 [up]");
+}
+
+TEST_F(Stage, SdlMouseInWindowPointsBecomesDrawablePixels) {
+  // On a high-DPI display a 270 x 480 point window draws 540 x 960 pixels: mouse events come in
+  // points, touches and cameras work in pixels.
+  auto win = Window::create({.width = 270, .height = 480, .headless = true});
+  ASSERT_TRUE(win);
+  ASSERT_NE(win->sdl_window(), nullptr) << "needs SDL's offscreen driver for a window id";
+  Screen::set_size(540, 960);
+  SDL_Event down = mouse_button(SDL_MOUSEBUTTONDOWN, 30, 100);
+  down.button.windowID = SDL_GetWindowID(win->sdl_window());
+  Input::handle_sdl_event(down);
+  frame();
+  EXPECT_EQ(describe_frame(), "Began 60,760 [down held]");
+  SDL_Event up = mouse_button(SDL_MOUSEBUTTONUP, 270, 480);
+  up.button.windowID = down.button.windowID;
+  Input::handle_sdl_event(up);
+  frame();
+  EXPECT_EQ(describe_frame(), "Ended 540,0 [up]");
 }
 
 TEST_F(Stage, SdlFirstFingerOnlyAndFocusLossCancels) {
