@@ -3,6 +3,7 @@
 // so the shell, the scene and the tests meet on these names and nothing else. Link<I> is a weak
 // reference to a component seen through one of its interfaces.
 #pragma once
+#include <cassert>
 #include <string>
 
 #include "engine/core/object.h"

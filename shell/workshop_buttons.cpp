@@ -21,8 +21,13 @@ void C_ButtonNext::action() {
 }
 
 void C_ButtonPhoto::action() {
-  if (C_GameMananger* gm = C_GameMananger::mc_this.get())
-    if (gm->screenchotPhoto) gm->screenchotPhoto->f_Photo();
+  C_GameMananger* gm = C_GameMananger::mc_this.get();
+  Link<PhotoPort> photo = gm ? gm->screenchotPhoto : Link<PhotoPort>();
+  if (!photo) photo = find_port<PhotoPort>();
+  if (photo) photo->f_Photo();
   if (C_UIController* ui = C_UIController::mc_this.get()) ui->f_ActivPhoto();
   game_state().m_activButton = false;
+  // The photo controller ends the game when its photo animation is over. A build without one
+  // goes straight to the ending, so the closed gate never leaves the player stuck at the hand.
+  if (!photo && gm) gm->ReturnToMainMenuAfterPhoto();
 }

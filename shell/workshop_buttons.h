@@ -28,5 +28,5 @@ class C_ButtonPhoto : public C_AnimatedButton {
   C_ButtonPhoto()
       : C_AnimatedButton({.in_from = 0.2f, .in_to = -0.15f, .out_to = 0.2f, .park = 0.7f, .pulse = false, .click = 5}) {}
  protected:
-  void action() override;  // photo, the step controller's f_ActivPhoto, gate closed
+  void action() override;  // photo, the step controller's f_ActivPhoto, gate closed (no photo part: the ending)
 };

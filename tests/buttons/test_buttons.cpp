@@ -47,11 +47,24 @@ struct Buttons : ::testing::Test {
 TEST_F(Buttons, MusicStartsOnTheMenuTuneAndEveryClipLoads) {
   ASSERT_TRUE(sound().ma_bg->is_playing());
   EXPECT_EQ(sound().ma_bg->clip->name(), "Saund/BG/BG_0");
-  for (auto* table : {&sound().ma_bgClip, &sound().ma_uiClip, &sound().ma_otherClip})
-    for (auto& clip : *table) EXPECT_TRUE(clip);
-  EXPECT_EQ(sound().ma_uiClip.size(), 9u);
-  EXPECT_EQ(sound().ma_otherClip.size(), 5u);
-  EXPECT_EQ(sound().ma_uiClip[7]->name(), "Saund/UI/ChoiseFinger");
+  // Callers play by index, so every table holds its clips at their places.
+  const std::pair<const std::vector<std::shared_ptr<AudioClip>>*, std::vector<std::string>> tables[] = {
+      {&sound().ma_bgClip, {"Saund/BG/BG_0", "Saund/BG/BG_1"}},
+      {&sound().ma_uiClip,
+       {"Saund/UI/Play", "Saund/UI/Quit", "Saund/UI/Rating", "Saund/UI/Home", "Saund/UI/Next", "Saund/UI/Photo",
+        "Saund/UI/Item", "Saund/UI/ChoiseFinger", "Saund/UI/Decor"}},
+      {&sound().ma_otherClip,
+       {"Saund/Other/PanelMuve_0", "Saund/Other/PanelMuve_1", "Saund/Other/Draw", "Saund/Other/Spary",
+        "Saund/Other/Sponge"}},
+  };
+  for (auto& [table, paths] : tables) {
+    ASSERT_EQ(table->size(), paths.size());
+    for (size_t i = 0; i < paths.size(); ++i) {
+      ASSERT_TRUE((*table)[i]) << paths[i];
+      EXPECT_EQ((*table)[i]->name(), paths[i]);
+    }
+  }
+  EXPECT_TRUE(sound().ma_otherLoop->loop);
 }
 
 TEST_F(Buttons, TwoClicksInOneFrameOnlyTheFirstIsHeard) {
@@ -167,6 +180,8 @@ TEST_F(Buttons, ThePhotoButtonClosesTheGate) {
   EXPECT_EQ(started("Saund/UI/Photo"), 1);
   EXPECT_EQ(photo.running_count("IEScale"), 0);  // no pulse on this one
   EXPECT_GT(photo.running_count("IEMuve"), 0);   // f_ActivPhoto sends it away
+  // This scene has no photo part: the game goes on to its ending instead of waiting for a photo.
+  EXPECT_EQ(C_GameMananger::mc_this->running_count("IEDoneGameAfterPhoto"), 1);
 }
 
 TEST_F(Buttons, EachWorkshopButtonKeepsItsRow) {

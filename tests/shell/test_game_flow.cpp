@@ -6,6 +6,8 @@
 #include "engine/audio/audio.h"
 #include "engine/audio/test_backend.h"
 #include "engine/core/engine.h"
+#include "engine/render/image.h"
+#include "engine/render/renderer.h"
 #include "engine/render/sprite_renderer.h"
 #include "shell/C_GameMananger.h"
 #include "shell/C_SaundMananger.h"
@@ -27,6 +29,14 @@ std::vector<std::string> flow_lines(int from) {
     if (l == "Start" || l == "IEDonePreloader" || l == "GamesFinishAndCallback") out.push_back(l);
   }
   return out;
+}
+
+// Share of the frame's pixels that are black.
+float black_share(const Image& im) {
+  size_t dark = 0;
+  for (size_t i = 0; i + 3 < im.rgba.size(); i += 4)
+    if (im.rgba[i] < 8 && im.rgba[i + 1] < 8 && im.rgba[i + 2] < 8) ++dark;
+  return static_cast<float>(dark) / static_cast<float>(im.rgba.size() / 4);
 }
 
 // From the menu to step 0 of the workshop.
@@ -104,4 +114,34 @@ TEST(GameFlow, OneGameFromTheMenuThroughAFingerToTheReloadAndASecondGame) {
   play(h);
   EXPECT_EQ(flow_lines(first_line), (std::vector<std::string>{"Start", "IEDonePreloader", "GamesFinishAndCallback",
                                                               "Start", "IEDonePreloader"}));
+}
+
+// The fade layer's overlay lies above everything the menu and the workshop draw: at the frame the
+// screen has gone black nothing shows through, and once the workshop has faded in nothing of the
+// overlay is left.
+TEST(GameFlow, TheFadeCoversTheWholeScreen) {
+  test::SceneHarness h(nullptr, {.width = 540, .height = 960, .render = true});
+  ASSERT_TRUE(h.renderer());
+  Renderer& r = *h.renderer();
+  // Only the pictured frames are drawn. The one pictured after the screen went black has begun
+  // the fade-in (alpha about 0.97), which still leaves every pixel below 8.
+  auto black_now = [&] {
+    r.set_frame_hook_enabled(true);
+    h.step();
+    r.set_frame_hook_enabled(false);
+    Image im;
+    EXPECT_TRUE(r.read_screen(im));
+    return black_share(im);
+  };
+  r.set_frame_hook_enabled(false);
+  h.load();
+  ASSERT_TRUE(h.run_until(gate, 3));
+  h.run_seconds(1.5f);
+  EXPECT_LT(black_now(), 0.01f);  // the menu
+  const int from = static_cast<int>(log_lines().size());
+  ASSERT_TRUE(h.press("ButtonPlay"));
+  ASSERT_TRUE(h.run_until([&] { return log_find("Start", from) >= 0; }, 4));
+  EXPECT_GT(black_now(), 0.999f);
+  ASSERT_TRUE(h.run_until([] { return at_step(0); }, 3));
+  EXPECT_LT(black_now(), 0.01f);  // the workshop
 }

@@ -119,6 +119,20 @@ TEST_F(Shell, StartUpHidesTheWorkshopAndTheFadeAndOpensTheGate) {
   EXPECT_EQ(v().l_idFinger, (std::vector<int32_t>{0, 1, 2, 3, 4}));
   EXPECT_EQ(v()._usedColor, v()._color[0]);
   EXPECT_EQ(v().m_idStepLevel, 0);
+  // The anchors on a 1080 x 1920 screen: the view is 2 units high and 1.125 wide, the camera at
+  // z = -10. Left: top-left corner, z kept; right: top-right corner 2 units in front of the camera;
+  // down: the bottom edge's centre at z = 7.
+  const Vec3 left = ui().mt_leftAnchor->transform.position(), right = ui().mt_rightAnchor->transform.position(),
+             down = ui().mt_downAnchor->transform.position();
+  EXPECT_NEAR(left.x, -0.5625f, 1e-4f);
+  EXPECT_NEAR(left.y, 1, 1e-4f);
+  EXPECT_EQ(left.z, 0);
+  EXPECT_NEAR(right.x, 0.5625f, 1e-4f);
+  EXPECT_NEAR(right.y, 1, 1e-4f);
+  EXPECT_NEAR(right.z, -8, 1e-4f);
+  EXPECT_NEAR(down.x, 0, 1e-6f);
+  EXPECT_NEAR(down.y, -1, 1e-4f);
+  EXPECT_EQ(down.z, 7);
 }
 
 TEST_F(Shell, AFadeTakesSeventyFiveFramesAtSixtyFps) {
