@@ -1,9 +1,11 @@
-// One whole game, as the autoplay plays it, at 1080x1920 on the headless renderer, every frame
-// drawn. Per frame it measures the thread's CPU time spent in game logic (the whole frame but the
-// render phase) and in the render phase (batch building, software rasterising, present), and
-// reports their median and 99th percentile, the longest frame, the start-up from nothing to the
-// first menu frame on screen, and the process's peak resident memory. Each figure also appears as
-// a fraction of its target (logic p99 1 ms, start-up 400 ms, peak memory 200 MB): under 1 is met.
+// One whole game, as the autoplay plays it, at 1080x1920 on the headless renderer. Per frame it
+// measures the thread's CPU time in game logic (the whole frame with drawing off) and in render
+// submission (collecting, sorting and batching every active camera's sprites into the vertex
+// streams handed to SDL), and reports their median and 99th percentile; every 30th frame is also
+// drawn in full on the software rasteriser, whose cost (a GPU's work on a phone) is reported apart.
+// Then the longest frame, the start-up from nothing to the first menu frame on screen, and the
+// process's peak resident memory. Each target figure also appears as a fraction of its target
+// (logic p99 1 ms, start-up 400 ms, peak memory 200 MB): under 1 is met.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -18,6 +20,7 @@
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
 #include "engine/platform/window.h"
+#include "engine/render/camera.h"
 #include "engine/render/renderer.h"
 #include "engine/render/resources.h"
 #include "engine/storage/files.h"
@@ -51,27 +54,36 @@ double percentile(std::vector<double> v, double p) {
 // The autoplay player with every frame timed.
 class TimedPlayer : public autoplay::Player {
  public:
-  TimedPlayer(World& w, Renderer* r, const double* render_us) : Player(w, r, ""), render_us_(render_us) {
+  TimedPlayer(World& w, Renderer* r) : Player(w, r, "") {
     quiet = true;
-    skip_frames_between_phases = false;
-    if (r) r->set_frame_hook_enabled(true);
+    r->set_frame_hook_enabled(false);
   }
   void step(int n = 1) override {
     for (int i = 0; i < n; ++i) {
-      const double render_before = *render_us_;
-      const double t0 = thread_cpu_us(), w0 = wall_us();
+      const double w0 = wall_us(), t0 = thread_cpu_us();
+      double w1 = 0;
       world_.run_frame(autoplay::kStep);
-      const double total = thread_cpu_us() - t0, render = *render_us_ - render_before;
-      logic.push_back(total - render);
-      render_phase.push_back(render);
-      longest_wall = std::max(longest_wall, wall_us() - w0);
+      const double t1 = thread_cpu_us();
+      std::vector<Camera*> cams;
+      for (Camera* c : world_.find_components<Camera>())
+        if (c->is_active_and_enabled()) cams.push_back(c);
+      for (Camera* c : cams) renderer_->prepare(*c);
+      const double t2 = thread_cpu_us();
+      w1 = wall_us();
+      if (++frames_ % 30 == 0) {
+        renderer_->render_frame();
+        draw.push_back(thread_cpu_us() - t2);
+      }
+      logic.push_back(t1 - t0);
+      submit.push_back(t2 - t1);
+      longest_wall = std::max(longest_wall, w1 - w0);  // the sampled software draw apart
     }
   }
-  std::vector<double> logic, render_phase;
+  std::vector<double> logic, submit, draw;
   double longest_wall = 0;
 
  private:
-  const double* render_us_;
+  int frames_ = 0;
 };
 
 void BM_WholeGame(benchmark::State& state) {
@@ -93,23 +105,28 @@ void BM_WholeGame(benchmark::State& state) {
     auto window = Window::create(wd);
     World world;
     world.time().maximum_delta = 1;
-    // The render phase is timed by hooks on either side of the renderer's own (hooks of one phase
-    // run in the order they were added).
-    double render_us = 0, render_start = 0;
-    world.add_hook(Phase::Render, [&] { render_start = thread_cpu_us(); });
     auto renderer = window ? Renderer::create(*window, {}, &world) : nullptr;
-    world.add_hook(Phase::Render, [&] { render_us += thread_cpu_us() - render_start; });
     if (!renderer) {
       state.SkipWithError("no headless renderer");
       return;
     }
     Input::install(world);
     Audio::attach(world);
+    const double before_scene = wall_us();
     world.load_scene(build_scene);
-    world.run_frame(autoplay::kStep);
-    const double startup_ms = (wall_us() - start) * 1e-3;
+    const double before_frame = wall_us();
+    renderer->set_frame_hook_enabled(false);
+    world.run_frame(autoplay::kStep);  // every controller starts
+    const double before_draw = wall_us();
+    renderer->render_frame();  // the first frame sends every texture it shows to the renderer
+    const double end = wall_us();
+    const double startup_ms = (end - start) * 1e-3;
+    state.counters["startup_setup_ms"] = (before_scene - start) * 1e-3;
+    state.counters["startup_scene_ms"] = (before_frame - before_scene) * 1e-3;
+    state.counters["startup_first_frame_ms"] = (before_draw - before_frame) * 1e-3;
+    state.counters["startup_first_draw_ms"] = (end - before_draw) * 1e-3;
 
-    TimedPlayer player(world, renderer.get(), &render_us);
+    TimedPlayer player(world, renderer.get());
     if (!autoplay::play_game(player)) {
       state.SkipWithError("the autoplay stopped short");
       return;
@@ -121,8 +138,9 @@ void BM_WholeGame(benchmark::State& state) {
     state.counters["frames"] = static_cast<double>(player.logic.size());
     state.counters["logic_p50_us"] = percentile(player.logic, 0.5);
     state.counters["logic_p99_us"] = logic_p99;
-    state.counters["render_p50_us"] = percentile(player.render_phase, 0.5);
-    state.counters["render_p99_us"] = percentile(player.render_phase, 0.99);
+    state.counters["submit_p50_us"] = percentile(player.submit, 0.5);
+    state.counters["submit_p99_us"] = percentile(player.submit, 0.99);
+    state.counters["sw_draw_p50_ms"] = percentile(player.draw, 0.5) * 1e-3;
     state.counters["longest_frame_ms"] = player.longest_wall * 1e-3;
     state.counters["startup_ms"] = startup_ms;
     state.counters["peak_MB"] = peak_mb;
