@@ -488,7 +488,15 @@ TEST_F(FingerTest, TheRhinestoneMovesOntoTheSameSpotOfTheHandsNail) {
   ASSERT_TRUE(at_step(7));
   ASSERT_TRUE(h.press("ButtonBack"));
   ASSERT_TRUE(h.run_until([&] { return second->off == 1; }, 2));
-  EXPECT_EQ(second->moved, 0) << "it moves when the finger has left";
+  // The finger slides out at 0.8 per second (75 frames) and only then the rhinestone moves.
+  int frames = 0;
+  while (second->moved == 0 && frames < 200) {
+    h.step();
+    ++frames;
+  }
+  EXPECT_GE(frames, 74);
+  EXPECT_LE(frames, 77);
+  EXPECT_FLOAT_EQ(f.transform().local_position.y, f.ac_muveFinger.evaluate(0));
   ASSERT_TRUE(at_step(6));
   EXPECT_EQ(second->moved, 1);
   EXPECT_EQ(second->deleted, 0);
@@ -560,6 +568,7 @@ void play_five_fingers(FingerTest& t, test::SceneHarness& h, Renderer* shots, co
     }
     ASSERT_TRUE(h.press("ButtonBack"));
     ASSERT_TRUE(t.at_step(6));
+    EXPECT_FLOAT_EQ(t.finger(k).transform().local_position.y, t.finger(k).ac_muveFinger.evaluate(0)) << "slid out";
     EXPECT_EQ(game_state().l_idFinger, std::vector<int32_t>(left.begin(), left.end()));
     for (int i = 0; i < 5; ++i) {
       const bool offered = std::find(left.begin(), left.end(), i) != left.end();
@@ -599,12 +608,12 @@ TEST_F(FingerTest, FiveFingersEndAtStepSixWithThePhotoButtonAndNoFingerButton) {
 
 // The window and its renderer exist before the scene loads, as in the game.
 struct FingerRealWindow : FingerTest {
-  FingerRealWindow() : FingerTest({540, 960, false}) {}
+  FingerRealWindow() : FingerTest({360, 640, false}) {}
   std::unique_ptr<Window> win;
   std::unique_ptr<Renderer> renderer;
   void SetUp() override {
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "no display";
-    win = Window::create({.width = 540, .height = 960, .title = "fingers", .resizable = false});
+    win = Window::create({.width = 360, .height = 640, .title = "fingers", .resizable = false});
     if (!win || win->driver() == "offscreen") GTEST_SKIP() << "no real window";
     renderer = Renderer::create(*win, {}, &h.world);
     ASSERT_TRUE(renderer);
