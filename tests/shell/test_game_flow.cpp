@@ -3,9 +3,14 @@
 // started in the reloaded scene.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <memory>
+
 #include "engine/audio/audio.h"
 #include "engine/audio/test_backend.h"
 #include "engine/core/engine.h"
+#include "engine/platform/window.h"
+#include "engine/render/camera.h"
 #include "engine/render/image.h"
 #include "engine/render/renderer.h"
 #include "engine/render/sprite_renderer.h"
@@ -144,4 +149,93 @@ TEST(GameFlow, TheFadeCoversTheWholeScreen) {
   EXPECT_GT(black_now(), 0.999f);
   ASSERT_TRUE(h.run_until([] { return at_step(0); }, 3));
   EXPECT_LT(black_now(), 0.01f);  // the workshop
+}
+
+namespace {
+// Mean colour of a 9 x 9 block of the last frame around a screen point (origin bottom-left).
+Vec3 block(Renderer& r, Vec2 at) {
+  Image im;
+  EXPECT_TRUE(r.read_screen(im));
+  Vec3 sum;
+  int n = 0;
+  for (int dy = -4; dy <= 4; ++dy)
+    for (int dx = -4; dx <= 4; ++dx) {
+      const int x = static_cast<int>(at.x) + dx, y = im.height - 1 - static_cast<int>(at.y) + dy;
+      if (x < 0 || y < 0 || x >= im.width || y >= im.height) continue;
+      const uint8_t* p = im.at(x, y);
+      sum = sum + Vec3{float(p[0]), float(p[1]), float(p[2])};
+      ++n;
+    }
+  return n ? sum * (1.f / static_cast<float>(n)) : sum;
+}
+
+// Where the button's coloured disc is drawn: a little below its centre, clear of the white icon.
+Vec2 disc_of(test::SceneHarness& h, const char* button) {
+  const Vec3 s = Camera::main()->world_to_screen(h.world.find_by_name(button)->transform.position() + Vec3{0, -0.07f, 0});
+  return {s.x, s.y};
+}
+
+float distance(Vec3 a, Vec3 b) {
+  return std::abs(a.x - b.x) + std::abs(a.y - b.y) + std::abs(a.z - b.z);
+}
+
+// Plays to the hand through the real input path and checks on the drawn frames that Next is
+// where it rests while its step lasts and gone once the steps without it begin, and the same for
+// Back across a finger and the return to the hand.
+void buttons_follow_their_steps(test::SceneHarness& h, Renderer& r) {
+  auto draw = [&] {
+    r.set_frame_hook_enabled(true);
+    h.step();
+    r.set_frame_hook_enabled(false);
+  };
+  r.set_frame_hook_enabled(false);
+  h.load();
+  play(h);
+  for (int s = 0; s < 4; ++s) {
+    ASSERT_TRUE(h.press("ButtonNext"));
+    ASSERT_TRUE(h.run_until([&] { return at_step(s + 1); }, 2));
+    h.run_seconds(1.1f);
+  }
+  const Vec2 next = disc_of(h, "ButtonNext");
+  draw();
+  const Vec3 with_next = block(r, next);
+  ASSERT_TRUE(h.press("ButtonNext"));
+  ASSERT_TRUE(h.run_until([] { return at_step(5); }, 2));
+  h.run_seconds(1.1f);
+  draw();
+  EXPECT_GT(distance(with_next, block(r, next)), 150.f) << "Next still drawn at step 5";
+  EXPECT_FALSE(h.screen_of("ButtonNext")->x < static_cast<float>(r.frame_width()));
+
+  h.run_seconds(1);
+  ASSERT_TRUE(h.press("FingerButton_1"));
+  ASSERT_TRUE(h.run_until([] { return at_step(7); }, 5));
+  h.run_seconds(1.1f);
+  const Vec2 back = disc_of(h, "ButtonBack");
+  draw();
+  const Vec3 with_back = block(r, back);
+  EXPECT_GE(back.x, 0.f);
+  ASSERT_TRUE(h.press("ButtonBack"));
+  ASSERT_TRUE(h.run_until([] { return at_step(6); }, 8));
+  h.run_seconds(1.1f);
+  draw();
+  EXPECT_GT(distance(with_back, block(r, back)), 150.f) << "Back still drawn at step 6";
+  EXPECT_LT(h.screen_of("ButtonBack")->x, 0.f);
+}
+}  // namespace
+
+TEST(GameFlow, HeadlessTheButtonsComeAndGoWithTheirSteps) {
+  test::SceneHarness h(nullptr, {.width = 540, .height = 960, .render = true});
+  ASSERT_TRUE(h.renderer());
+  buttons_follow_their_steps(h, *h.renderer());
+}
+
+// The same through a real window's GPU renderer when a display is at hand (for example Xvfb).
+TEST(GameFlow, InARealWindowTheButtonsComeAndGoWithTheirSteps) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  test::SceneHarness h(nullptr, {.width = 540, .height = 960});
+  std::unique_ptr<Window> window = Window::create({.width = 540, .height = 960, .resizable = false});
+  ASSERT_TRUE(window);
+  std::unique_ptr<Renderer> renderer = Renderer::create(*window, {}, &h.world);
+  ASSERT_TRUE(renderer);
+  buttons_follow_their_steps(h, *renderer);
 }
