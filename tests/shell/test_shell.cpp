@@ -342,3 +342,38 @@ TEST_F(Shell, TheLastFingerBackOffersThePhotoAndNoFingerButton) {
   EXPECT_TRUE(v().l_idFinger.empty());
   EXPECT_TRUE(v().m_activButton);
 }
+
+namespace {
+// A controller of another subsystem: notes, when it is initialised, what the shell has set up.
+struct InitProbe : Component, ControllerPort {
+  InitOrder order;
+  std::string id;
+  InitProbe(InitOrder o, std::string name) : order(o), id(std::move(name)) {}
+  InitOrder init_order() const override { return order; }
+  void f_Init() override {
+    const bool state = static_cast<bool>(C_Variable::mc_this);
+    journal.push_back(id + (state ? " state" : "") + (state && game_state().m_activButton ? " gate" : "") +
+                      (C_UIController::mc_this ? " steps" : ""));
+  }
+};
+}  // namespace
+
+TEST(ShellStart, ControllersAreInitialisedInTheFixedOrderOnceEachAndMissingOnesAreSkipped) {
+  journal.clear();
+  test::SceneHarness h([](World& w) {
+    // Created in scrambled order, one kind twice; no gallery and no hand stage.
+    auto add = [&](InitOrder o, const char* name) { w.create(name)->add<InitProbe>(o, name); };
+    add(InitOrder::Photo, "Photo");
+    add(InitOrder::Menu, "Menu");
+    add(InitOrder::Fingers, "Fingers");
+    SceneContext ctx{w};
+    build_shell(ctx);
+    add(InitOrder::Sound, "Sound");
+    add(InitOrder::SpriteNail, "SpriteNail");
+    add(InitOrder::Sound, "SecondSound");
+  });
+  h.load();
+  h.step();
+  EXPECT_EQ(journal, (std::vector<std::string>{"SpriteNail state", "Sound state", "Menu state", "Fingers state gate steps",
+                                               "Photo state gate steps"}));
+}
