@@ -1,6 +1,7 @@
 // The six buttons of the main menu on the shared animated-button behaviour: Play, Gallery, the
-// sound switch, and Exit, Rating and More games (these three are placed by the scene and never
-// slide). Each gives its row of slide keys, click and action; see C_AnimatedButton.
+// sound switch, and Exit, Rating and More games (the game's menu does not place these three, and
+// nothing in the menu slides them; their rows hold wherever a scene puts them). Each gives its
+// row of slide keys, click and action; see C_AnimatedButton.
 #pragma once
 #include "engine/render/sprite.h"
 #include "engine/render/sprite_renderer.h"
