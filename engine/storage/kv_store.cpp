@@ -1,11 +1,13 @@
 // SQLite behind the key-value store. WAL journal with synchronous=FULL: a commit is one append
 // and one sync, and a killed process leaves every key at its last committed value. Opening
-// checks the file and moves an unreadable one aside instead of failing the game.
+// checks the file and moves an unreadable one aside instead of failing the game, and opens one
+// that cannot be written (read-only or full file system) for reading only.
 #include "engine/storage/kv_store.h"
 
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -23,6 +25,7 @@ struct Store {
   sqlite3_stmt* del = nullptr;
   std::string path;
   std::string error;
+  bool read_only = false;
 };
 Store g;
 
@@ -76,13 +79,36 @@ bool prepare_statements(int& rc) {
   return true;
 }
 
-// Opens the store in three steps: read-only checks (so a file we cannot use is moved aside exactly
-// as we found it), then the journal settings and the table, then the statements.
-Opened try_open(const std::string& file) {
-  struct stat st{};
-  if (::lstat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return fail(Opened::Broken, "not a regular file");
+// The file as an SQLite URI that opens it read-only and promises it will not change, which lets a
+// WAL store be read where its -shm and -wal companions cannot be created.
+std::string immutable_uri(const std::string& file) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string uri = "file:";
+  for (unsigned char c : file) {
+    if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+      uri += static_cast<char>(c);
+    } else {
+      uri += '%';
+      uri += hex[c >> 4];
+      uri += hex[c & 15];
+    }
+  }
+  return uri + "?mode=ro&immutable=1";
+}
 
-  int rc = sqlite3_open_v2(file.c_str(), &g.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
+// Opens the store in three steps: read-only checks (so a file we cannot use is moved aside exactly
+// as we found it), then the journal settings and the table, then the statements. With `read_only`
+// an existing store is opened for reading only and left exactly as it is.
+Opened try_open(const std::string& file, bool read_only) {
+  struct stat st{};
+  const bool present = ::lstat(file.c_str(), &st) == 0;
+  if (present && !S_ISREG(st.st_mode)) return fail(Opened::Broken, "not a regular file");
+  if (read_only && !present) return fail(Opened::Failed, "no store to read");
+
+  int rc = read_only ? sqlite3_open_v2(immutable_uri(file).c_str(), &g.db,
+                                       SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOFOLLOW, nullptr)
+                     : sqlite3_open_v2(file.c_str(), &g.db,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
   // Opening reads the header already, so read errors can show up here.
   if (rc != SQLITE_OK) return g.db ? broken_or_failed(sqlite3_extended_errcode(g.db)) : fail(Opened::Failed, sqlite3_errstr(rc));
   sqlite3_extended_result_codes(g.db, 1);
@@ -109,6 +135,7 @@ Opened try_open(const std::string& file) {
   sqlite3_finalize(probe);
   if (rc != SQLITE_ROW && rc != SQLITE_DONE) return broken_or_failed(rc);
   if (has_table && !prepare_statements(rc)) return fail(Opened::Broken, sqlite3_errmsg(g.db));
+  if (read_only) return has_table ? Opened::Ok : fail(Opened::Failed, "no store to read");
 
   const char* setup =
       "PRAGMA journal_mode=WAL;"
@@ -180,7 +207,7 @@ bool KeyValueStore::open(const std::string& data_dir) {
     return false;
   }
   const std::string file = data_dir + "/prefs.sqlite3";
-  Opened r = try_open(file);
+  Opened r = try_open(file, false);
   if (r == Opened::Broken) {
     std::string moved_to;
     if (!move_aside(file, moved_to)) {
@@ -189,7 +216,22 @@ bool KeyValueStore::open(const std::string& data_dir) {
     }
     log("KeyValueStore: " + file + " cannot be read (" + g.error + "); moved aside to " + moved_to +
         ", starting with an empty store");
-    r = try_open(file);
+    r = try_open(file, false);
+  }
+  // A read-only or full file system: what was stored can still be read, so the game keeps its
+  // record and its photo index for this run; every write fails and says why. (With a -wal file
+  // present SQLite already falls back to reading by itself; reading the main file alone would
+  // miss the commits in it.)
+  if (r == Opened::Failed && exists(file) && !exists(file + "-wal")) {
+    const std::string why = g.error;
+    if (try_open(file, true) == Opened::Ok) {
+      log("KeyValueStore: cannot write " + file + " (" + why + "); opened it read-only, changes will not be kept");
+      g.path = file;
+      g.error.clear();
+      g.read_only = true;
+      return true;
+    }
+    g.error = why;
   }
   if (r != Opened::Ok) {
     log("KeyValueStore: cannot open " + file + ": " + g.error);
@@ -203,9 +245,11 @@ bool KeyValueStore::open(const std::string& data_dir) {
 void KeyValueStore::close() {
   finalize_all();
   g.path.clear();
+  g.read_only = false;
 }
 
 bool KeyValueStore::is_open() { return g.db != nullptr; }
+bool KeyValueStore::read_only() { return g.db != nullptr && g.read_only; }
 const std::string& KeyValueStore::path() { return g.path; }
 const std::string& KeyValueStore::last_error() { return g.error; }
 

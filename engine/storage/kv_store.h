@@ -12,11 +12,15 @@ class KeyValueStore {
   // Creates the directory if needed and opens (or creates) <data_dir>/prefs.sqlite3, closing any
   // store opened before. A store file that cannot be read (not a database, damaged, wrong layout,
   // read errors) is logged, renamed aside to prefs.sqlite3.broken-N (its companion -wal file with
-  // it) and replaced by an empty store. False, logged, when no store can be opened at all (the
-  // directory cannot be created or written); the store then stays closed.
+  // it) and replaced by an empty store. A store that can be read but not written (a read-only or
+  // full file system) is opened read-only: gets answer from it, every set and remove fails, and
+  // read_only() says so. False, logged, when no store can be opened at all (the directory cannot
+  // be created or written and holds no store); the store then stays closed.
   static bool open(const std::string& data_dir);
   static void close();
   static bool is_open();
+  // True while the open store could only be opened for reading.
+  static bool read_only();
   // Path of the open store file, empty when closed.
   static const std::string& path();
 

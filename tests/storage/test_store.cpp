@@ -5,9 +5,11 @@
 #include <poll.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -256,6 +258,75 @@ TEST_F(StoreTest, ReadErrorOnOpenCountsAsUnreadable) {
   }
   EXPECT_FALSE(KeyValueStore::has("Save"));
   EXPECT_EQ(slurp(file().string() + ".broken-1"), before);
+}
+
+// The same faults on a real file system: a tiny tmpfs mounted read-only, then written full.
+// Needs the right to mount (root with CAP_SYS_ADMIN), else skipped.
+namespace {
+class TinyTmpfs {
+ public:
+  explicit TinyTmpfs(fs::path at) : at_(std::move(at)) {
+    fs::create_directories(at_);
+    mounted_ = ::mount("tmpfs", at_.c_str(), "tmpfs", 0, "size=256k") == 0;
+  }
+  ~TinyTmpfs() {
+    if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
+  }
+  TinyTmpfs(const TinyTmpfs&) = delete;
+  TinyTmpfs& operator=(const TinyTmpfs&) = delete;
+  bool mounted() const { return mounted_; }
+  bool set_read_only(bool ro) {
+    return ::mount(nullptr, at_.c_str(), nullptr, MS_REMOUNT | (ro ? MS_RDONLY : 0), "size=256k") == 0;
+  }
+
+ private:
+  fs::path at_;
+  bool mounted_ = false;
+};
+}  // namespace
+
+TEST_F(StoreTest, RealReadOnlyThenFullFileSystemKeepsWhatWasStored) {
+  const fs::path mount_point = dir.path / "tiny ?#%20";  // characters that mean something in a URI
+  TinyTmpfs tiny(mount_point);
+  if (!tiny.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+  const std::string at = mount_point.string();
+  const std::string file = at + "/prefs.sqlite3";
+  ASSERT_TRUE(KeyValueStore::open(at));
+  ASSERT_TRUE(KeyValueStore::set("Save", "old"));
+  ASSERT_TRUE(KeyValueStore::set("saved_screenshots", "index"));
+  KeyValueStore::close();
+
+  // Read-only: the game still reads what it stored; writes fail and nothing changes on disk.
+  ASSERT_TRUE(tiny.set_read_only(true)) << std::strerror(errno);
+  const std::string before = slurp(file);
+  const auto names = listing(at);
+  log_clear();
+  ASSERT_TRUE(KeyValueStore::open(at)) << "a store that can be read is opened";
+  EXPECT_TRUE(logged("opened it read-only"));
+  EXPECT_TRUE(KeyValueStore::read_only());
+  EXPECT_EQ(KeyValueStore::get("Save"), "old");
+  EXPECT_EQ(KeyValueStore::get("saved_screenshots"), "index");
+  EXPECT_FALSE(KeyValueStore::set("Save", "new"));
+  EXPECT_FALSE(KeyValueStore::last_error().empty());
+  EXPECT_FALSE(KeyValueStore::remove("saved_screenshots"));
+  EXPECT_EQ(KeyValueStore::get("Save"), "old");
+  KeyValueStore::close();
+  EXPECT_FALSE(KeyValueStore::read_only());
+  EXPECT_EQ(slurp(file), before);
+  EXPECT_EQ(listing(at), names);
+
+  // Full: a value larger than the whole file system fails; the old one stays, also after reopening.
+  ASSERT_TRUE(tiny.set_read_only(false)) << std::strerror(errno);
+  ASSERT_TRUE(KeyValueStore::open(at));
+  EXPECT_FALSE(KeyValueStore::read_only());
+  EXPECT_FALSE(KeyValueStore::set("Save", std::string(400 * 1024, 'n')));
+  EXPECT_FALSE(KeyValueStore::last_error().empty());
+  EXPECT_EQ(KeyValueStore::get("Save"), "old");
+  KeyValueStore::close();
+  ASSERT_TRUE(KeyValueStore::open(at));
+  EXPECT_EQ(KeyValueStore::get("Save"), "old");
+  EXPECT_EQ(KeyValueStore::get("saved_screenshots"), "index");
+  EXPECT_FALSE(fs::exists(file + ".broken-1"));
 }
 
 // ---- SIGKILL during writes -----------------------------------------------------------------------
