@@ -1,9 +1,10 @@
 // Shared pieces of the storage tests: a fresh temporary data directory per test, whole-file
-// reads and writes that bypass the code under test, and libfiu fault points.
+// reads and writes that bypass the code under test, a tiny tmpfs, and libfiu fault points.
 #pragma once
 #include <fiu-control.h>
 #include <fiu.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -46,6 +47,29 @@ inline std::vector<std::string> listing(const fs::path& dir) {
   std::sort(names.begin(), names.end());
   return names;
 }
+
+// A 256 KB tmpfs mounted at `at` for the object's lifetime, for real full and read-only file
+// systems. mounted() is false where mounting is not allowed (it needs CAP_SYS_ADMIN).
+class TinyTmpfs {
+ public:
+  explicit TinyTmpfs(fs::path at) : at_(std::move(at)) {
+    fs::create_directories(at_);
+    mounted_ = ::mount("tmpfs", at_.c_str(), "tmpfs", 0, "size=256k") == 0;
+  }
+  ~TinyTmpfs() {
+    if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
+  }
+  TinyTmpfs(const TinyTmpfs&) = delete;
+  TinyTmpfs& operator=(const TinyTmpfs&) = delete;
+  bool mounted() const { return mounted_; }
+  bool set_read_only(bool ro) {
+    return ::mount(nullptr, at_.c_str(), nullptr, MS_REMOUNT | (ro ? MS_RDONLY : 0), "size=256k") == 0;
+  }
+
+ private:
+  fs::path at_;
+  bool mounted_ = false;
+};
 
 // A libfiu failure point, enabled for the object's lifetime. With nth > 0 only that call fails
 // (counting from 1 since enabling); otherwise every call fails. failinfo becomes errno.

@@ -1,11 +1,12 @@
 // Data-directory files: names and full paths that resolve, hostile names and links that must
 // never reach outside, odd files that must not hang or be followed, and durable writes under
-// injected faults (the old file survives and no temporary is left behind).
+// injected faults and on a real tiny file system (the old file survives, no temporary is left).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "build_settings.h"
 #include "engine/core/log.h"
@@ -186,4 +187,25 @@ TEST_F(FilesTest, FailedWritesKeepTheOldFileAndLeaveNoTemporary) {
     EXPECT_TRUE(files::write_all("photo.png", bytes("next")));
     EXPECT_EQ(slurp(data / "photo.png"), "next");
   }
+}
+
+// The same on a real file system: a photo larger than a tiny tmpfs, then the tmpfs read-only.
+// Needs the right to mount, else skipped.
+TEST_F(FilesTest, RealFullOrReadOnlyFileSystemFailsTheWriteAndKeepsTheOldFile) {
+  TinyTmpfs tiny(data);
+  if (!tiny.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+  ASSERT_TRUE(files::write_all("photo.png", bytes("old photo")));
+  log_clear();
+  EXPECT_FALSE(files::write_all("photo.png", std::vector<uint8_t>(400 * 1024, 0x42)));
+  EXPECT_EQ(log_lines().size(), 1u);
+  EXPECT_EQ(slurp(data / "photo.png"), "old photo");
+  EXPECT_EQ(listing(data), std::vector<std::string>{"photo.png"});  // the temporary is gone
+
+  ASSERT_TRUE(tiny.set_read_only(true)) << std::strerror(errno);
+  EXPECT_FALSE(files::write_all("photo.png", bytes("new photo")));
+  EXPECT_FALSE(files::write_all("other.png", bytes("new photo")));
+  EXPECT_FALSE(files::remove("photo.png"));
+  EXPECT_TRUE(files::exists("photo.png"));
+  EXPECT_EQ(*files::read_all("photo.png"), bytes("old photo"));
+  EXPECT_EQ(listing(data), std::vector<std::string>{"photo.png"});
 }

@@ -5,7 +5,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <sqlite3.h>
-#include <sys/mount.h>
 #include <sys/wait.h>
 
 #include <cerrno>
@@ -262,29 +261,6 @@ TEST_F(StoreTest, ReadErrorOnOpenCountsAsUnreadable) {
 
 // The same faults on a real file system: a tiny tmpfs mounted read-only, then written full.
 // Needs the right to mount (root with CAP_SYS_ADMIN), else skipped.
-namespace {
-class TinyTmpfs {
- public:
-  explicit TinyTmpfs(fs::path at) : at_(std::move(at)) {
-    fs::create_directories(at_);
-    mounted_ = ::mount("tmpfs", at_.c_str(), "tmpfs", 0, "size=256k") == 0;
-  }
-  ~TinyTmpfs() {
-    if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
-  }
-  TinyTmpfs(const TinyTmpfs&) = delete;
-  TinyTmpfs& operator=(const TinyTmpfs&) = delete;
-  bool mounted() const { return mounted_; }
-  bool set_read_only(bool ro) {
-    return ::mount(nullptr, at_.c_str(), nullptr, MS_REMOUNT | (ro ? MS_RDONLY : 0), "size=256k") == 0;
-  }
-
- private:
-  fs::path at_;
-  bool mounted_ = false;
-};
-}  // namespace
-
 TEST_F(StoreTest, RealReadOnlyThenFullFileSystemKeepsWhatWasStored) {
   const fs::path mount_point = dir.path / "tiny ?#%20";  // characters that mean something in a URI
   TinyTmpfs tiny(mount_point);
