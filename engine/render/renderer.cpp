@@ -32,6 +32,11 @@ struct Renderer::Gpu {
 
 namespace {
 
+// Screen pixels of triangle area times the larger of the texture's sides (or 256 for colours)
+// that SDL's software rasteriser is given at most: a quarter of what its 32-bit fixed point holds
+// (2^31 / 8, since its doubled area counts two fraction bits).
+constexpr double kSoftwareAreaBudget = static_cast<double>(1u << 31) / 8.0 / 4.0;
+
 std::vector<Renderer*>& live_renderers() {
   static std::vector<Renderer*> v;
   return v;
@@ -385,12 +390,65 @@ void Renderer::build_batches(const Camera& camera, int width, int height) {
       std::memcpy(&px, bytes, 4);
       rgba_.push_back(px);
     }
-    for (uint32_t k = 0; k < item.index_count; ++k)
-      indices_.push_back(base + static_cast<int>(list_.indices[item.first_index + k]));
-    bt.vertex_count += static_cast<int>(item.vertex_count);
-    bt.index_count += static_cast<int>(item.index_count);
+    if (software()) {
+      const int extent = item.texture ? std::max(item.texture->width(), item.texture->height()) : 0;
+      const double max_area = kSoftwareAreaBudget / std::max(extent, 256);
+      const int first = bt.first_vertex + base;
+      for (uint32_t k = 0; k + 2 < item.index_count; k += 3) {
+        const uint32_t* t = &list_.indices[item.first_index + k];
+        push_triangle(bt.first_vertex, first + static_cast<int>(t[0]), first + static_cast<int>(t[1]),
+                      first + static_cast<int>(t[2]), max_area, 0);
+      }
+    } else {
+      for (uint32_t k = 0; k < item.index_count; ++k)
+        indices_.push_back(base + static_cast<int>(list_.indices[item.first_index + k]));
+    }
+    bt.vertex_count = static_cast<int>(rgba_.size()) - bt.first_vertex;
+    bt.index_count = static_cast<int>(indices_.size()) - bt.first_index;
   }
   batch_sprites_ = list_.quad_count;
+}
+
+// SDL 2's software rasteriser keeps (texel coordinate or colour) x (twice the triangle's area) in
+// 32-bit fixed point, one fraction bit per axis, and fills a larger triangle with a wrongly mapped
+// picture: a 720-texel-wide sprite across a 1280 x 720 screen shows another part of its texture
+// in one of its two triangles. Such triangles are cut in two at their longest edge until each
+// fits, with margin. Texture coordinates and colours are affine across a triangle, so each new
+// midpoint carries exactly the values the whole triangle had there: the picture does not change.
+void Renderer::push_triangle(int first_vertex, int a, int b, int c, double max_area, int depth) {
+  auto x = [&](int v) { return static_cast<double>(xy_[2 * static_cast<size_t>(v)]); };
+  auto y = [&](int v) { return static_cast<double>(xy_[2 * static_cast<size_t>(v) + 1]); };
+  const double area = std::fabs((x(b) - x(a)) * (y(c) - y(a)) - (x(c) - x(a)) * (y(b) - y(a))) * 0.5;
+  if (!(area > max_area) || depth >= 20) {
+    indices_.push_back(a - first_vertex);
+    indices_.push_back(b - first_vertex);
+    indices_.push_back(c - first_vertex);
+    return;
+  }
+  auto len2 = [&](int p, int q) { return (x(q) - x(p)) * (x(q) - x(p)) + (y(q) - y(p)) * (y(q) - y(p)); };
+  // Rotate so that a -> b is the longest edge; the winding stays as it was.
+  const double ab = len2(a, b), bc = len2(b, c), ca = len2(c, a);
+  if (bc >= ab && bc >= ca) {
+    std::swap(a, b);
+    std::swap(b, c);  // (b, c, a)
+  } else if (ca >= ab && ca >= bc) {
+    std::swap(a, c);
+    std::swap(b, c);  // (c, a, b)
+  }
+  const int m = static_cast<int>(rgba_.size());
+  xy_.push_back(static_cast<float>((x(a) + x(b)) * 0.5));
+  xy_.push_back(static_cast<float>((y(a) + y(b)) * 0.5));
+  uv_.push_back((uv_[2 * static_cast<size_t>(a)] + uv_[2 * static_cast<size_t>(b)]) * 0.5f);
+  uv_.push_back((uv_[2 * static_cast<size_t>(a) + 1] + uv_[2 * static_cast<size_t>(b) + 1]) * 0.5f);
+  uint8_t ca_bytes[4], cb_bytes[4], mid[4];
+  std::memcpy(ca_bytes, &rgba_[static_cast<size_t>(a)], 4);
+  std::memcpy(cb_bytes, &rgba_[static_cast<size_t>(b)], 4);
+  for (int i = 0; i < 4; ++i) mid[i] = static_cast<uint8_t>((ca_bytes[i] + cb_bytes[i] + 1) / 2);
+  uint32_t px;
+  std::memcpy(&px, mid, 4);
+  rgba_.push_back(px);
+  push_triangle(first_vertex, a, m, c, max_area, depth + 1);
+  push_triangle(first_vertex, m, b, c, max_area, depth + 1);
 }
 
 void Renderer::draw_batches() {

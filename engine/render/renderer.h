@@ -105,6 +105,9 @@ class Renderer {
   void collect(const Camera& camera, World& world);
   void build_batches(const Camera& camera, int width, int height);
   void draw_batches();
+  // Adds the triangle of absolute vertices a, b, c to the current batch, cut into smaller ones
+  // while its screen area is above max_area (see the software rasteriser note in renderer.cpp).
+  void push_triangle(int first_vertex, int a, int b, int c, double max_area, int depth);
   static void release_gpu(void* gpu);
 
   Def def_;

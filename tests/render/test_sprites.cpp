@@ -368,3 +368,40 @@ TEST(EdgeBleed, TransparentTexelsTakeTheirVisibleNeighboursColour) {
 
 }  // namespace
 }  // namespace eng::test
+
+namespace eng::test {
+namespace {
+
+class WideSpriteRender : public HeadlessScene {
+ protected:
+  WideSpriteRender() : HeadlessScene(1280, 720) {}
+};
+
+TEST_F(WideSpriteRender, ScreenWideSpriteIsRightInBothOfItsTriangles) {
+  // The menu's hand: a 720 x 450 picture stretched across a 1280 x 720 screen, its pivot on the
+  // bottom-right corner and its top 80 px off the screen. Each triangle of the quad covers about
+  // half a million pixels. Quarters: red, green / blue, white.
+  auto tex = solid_texture(720, 450, kWhite);
+  fill(*tex, {0, 0, 360, 225}, kRed);
+  fill(*tex, {360, 0, 360, 225}, kGreen);
+  fill(*tex, {0, 225, 360, 225}, kBlue);
+  auto* sr = add_sprite(tex, {1280.f / 720.f, -1, 0}, 640);
+  sr->sprite->pivot = {1, 0};
+  sr->draw_mode = SpriteRenderer::DrawMode::Sized;
+  sr->size = {2560.f / 720.f, 1600.f / 720.f};  // 1280 x 800 px
+  const Image im = frame();
+  // The quad's diagonal runs from the bottom-left corner (0, 720) to the top-right (1280, -80);
+  // quarters meet at x = 640 and row 320.
+  const struct {
+    int x, y;
+    Rgba want;
+  } cases[] = {
+      {600, 300, kRed},  {100, 400, kBlue},   // above the diagonal
+      {1100, 200, kGreen}, {1000, 600, kWhite}, {300, 650, kBlue},  // below it
+      {700, 20, kGreen}, {20, 700, kBlue}, {1270, 710, kWhite},
+  };
+  for (const auto& c : cases) EXPECT_PIXEL(im, c.x, c.y, c.want);
+}
+
+}  // namespace
+}  // namespace eng::test
