@@ -19,6 +19,8 @@ using nailcanvas::Stamp;
 namespace {
 
 constexpr float kMinWidth = 1, kMaxWidth = 400;
+// Touches are held within this many canvas pixels of the canvas (several screens away).
+constexpr float kTouchReach = 8192;
 // Glitter: stars come about every 1.5 brush widths, in three sizes and sixteen turns.
 constexpr float kStarEvery = 1.5f;
 constexpr int kStarSizes = 3, kStarTurns = 16;
@@ -123,9 +125,25 @@ eng::Vec2 TextureCanvasQ::canvas_point(float x, float y) const {
 
 // ---- touches and tools -------------------------------------------------------------------------
 
-void TextureCanvasQ::touchDown(float x, float y) {
-  if (base_.empty()) return not_started("touchDown");
+bool TextureCanvasQ::stroke_point(float x, float y, const char* op, eng::Vec2& out) const {
+  if (base_.empty()) {
+    not_started(op);
+    return false;
+  }
+  if (!std::isfinite(x) || !std::isfinite(y)) {
+    eng::log_once(std::string("canvas: touch ") + op, std::string("canvas: ") + op + " at a non-finite point is ignored");
+    return false;
+  }
+  // Far beyond any screen, a touch only costs marks that land nowhere; held this far out, the
+  // path still crosses the nail the same way for every touch a screen can give.
   const eng::Vec2 p = canvas_point(x, y);
+  out = {std::clamp(p.x, -kTouchReach, width() + kTouchReach), std::clamp(p.y, -kTouchReach, height() + kTouchReach)};
+  return true;
+}
+
+void TextureCanvasQ::touchDown(float x, float y) {
+  eng::Vec2 p;
+  if (!stroke_point(x, y, "touchDown", p)) return;
   path_.begin(p);
   reset_spacers();
   mark_start(p);
@@ -133,16 +151,19 @@ void TextureCanvasQ::touchDown(float x, float y) {
 }
 
 void TextureCanvasQ::touchDragg(float x, float y) {
-  if (base_.empty()) return not_started("touchDragg");
+  eng::Vec2 p;
+  if (!stroke_point(x, y, "touchDragg", p)) return;
   if (!path_.active()) return touchDown(x, y);  // a drag whose press was missed starts a stroke
-  path_.add(canvas_point(x, y));
+  path_.add(p);
   mark_pieces(path_.pieces(), false);
   flush();
 }
 
 void TextureCanvasQ::touchUp(float x, float y) {
   if (base_.empty() || !path_.active()) return;
-  path_.finish(canvas_point(x, y));
+  eng::Vec2 p;
+  if (!stroke_point(x, y, "touchUp", p)) p = path_.last_touch();  // the stroke still ends
+  path_.finish(p);
   mark_pieces(path_.pieces(), true);
   flush();
 }

@@ -42,7 +42,8 @@ class TextureCanvasQ {
   void initPaint(float r, float g, float b, float a, int width, int mode);
 
   // One stroke: down, any number of drags, up. Positions in screen pixels, origin bottom-left.
-  // Each call draws what the touch added with the current tool and updates the texture.
+  // Each call draws what the touch added with the current tool and updates the texture. A touch at
+  // a non-finite point is ignored (an up there still ends the stroke).
   void touchDown(float x, float y);
   void touchDragg(float x, float y);
   void touchUp(float x, float y);
@@ -126,6 +127,9 @@ class TextureCanvasQ {
   };
 
   void start(std::span<const uint8_t> png, int textureHandle, const char* what);
+  // The canvas point of a touch for `op`, or false (logged once) before the canvas has a picture
+  // or for a non-finite point.
+  bool stroke_point(float x, float y, const char* op, eng::Vec2& out) const;
   void set_ornament(int index, std::span<const uint8_t> png);
   void show_ornament(int index);
   void clear_sticker();

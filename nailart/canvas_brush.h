@@ -1,11 +1,11 @@
 // The nail canvas's pixel kernels: premultiplied RGBA8 layers, round soft dab masks (one per
 // diameter, computed once), stamps ready to blend, and the row loops that blend a stamp
-// source-over, erase with a mask, and compose the layers into the nail picture.
-// Leans on eng::Image and eng::RectI only; everything here is integer arithmetic on bytes.
+// source-over, erase under a mask, and compose the layers into the nail picture.
+// Leans on eng::Image and eng::RectI only; everything here is integer arithmetic on bytes, with
+// SSE2 row loops on x86-64 (its baseline, so no CPU flags) and plain loops elsewhere.
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 #include "engine/render/image.h"
@@ -27,6 +27,15 @@ struct Layer {
   const uint8_t* row(int y) const { return &px[static_cast<size_t>(y) * width * 4]; }
 };
 
+// Per row of a stamp or mask: the columns [first, last) that hold every pixel with any coverage,
+// and inside them a run [core_first, core_last) of full coverage that blending copies (and erasing
+// clears) instead of doing arithmetic on it. Both are laid out for the four-pixel row loops: the
+// run widened into empty pixels and the middle (kept only when long) narrowed to whole steps, so
+// neither changes what is drawn.
+struct RowSpan {
+  int first = 0, core_first = 0, core_last = 0, last = 0;
+};
+
 // Round soft dab coverage for a diameter in canvas pixels: a size x size alpha mask whose centre is
 // at (size/2, size/2). Coverage is 255 inside radius - feather and falls linearly to 0 at the
 // radius, measured at pixel centres; feather = max(1, 0.3 * radius). The canvas computes one per
@@ -34,19 +43,18 @@ struct Layer {
 struct DabMask {
   int size = 0;
   std::vector<uint8_t> alpha;  // size * size
+  std::vector<RowSpan> rows;   // size
 };
 DabMask make_dab_mask(float diameter);
 // The feather the masks use, for anyone who must draw the same dab another way.
 float dab_feather(float diameter);
 
-// An image ready to blend: premultiplied RGBA8 plus, per byte, 255 minus the pixel's alpha, so
-// the blend loop runs over bytes without looking at channels.
+// An image ready to blend: premultiplied RGBA8 and the span of each row.
 struct Stamp {
   int width = 0;
   int height = 0;
   std::vector<uint8_t> rgba;  // premultiplied
-  std::vector<uint8_t> inv;   // 255 - alpha, repeated for all four bytes of the pixel
-  std::vector<std::pair<int, int>> rows;  // per row, the columns [first, last) with any alpha
+  std::vector<RowSpan> rows;  // height
   bool empty() const { return width <= 0 || height <= 0; }
 };
 
@@ -64,12 +72,9 @@ Stamp stamp_from_premultiplied(int w, int h, const uint8_t* rgba);
 // outside). Returns the touched rectangle, clipped to the layer (empty when nothing was touched).
 eng::RectI blend_stamp(Layer& dst, const Stamp& s, int x, int y);
 // Removes paint under `mask` from `dst` (destination-out with the mask's coverage), top-left at
-// (x, y). Where the coverage is 255 the layer becomes exactly transparent.
+// (x, y). Where the coverage is 255 the layer becomes exactly transparent. Returns the touched
+// rectangle as blend_stamp does.
 eng::RectI erase_mask(Layer& dst, const DabMask& mask, int x, int y);
-
-// The inner loops, exposed for the benchmark: `n` bytes each.
-void blend_row(uint8_t* dst, const uint8_t* src, const uint8_t* inv, int n);
-void erase_row(uint8_t* dst, const uint8_t* inv, int n);
 
 // Composes rectangle `r` of the picture: the starting picture `base` (straight alpha) with each
 // used layer laid on top of it in order, source-atop, so the result keeps the starting picture's
@@ -78,10 +83,23 @@ void erase_row(uint8_t* dst, const uint8_t* inv, int n);
 void compose(const eng::Image& base, const Layer* const* layers, int layer_count, eng::RectI r,
              eng::Image& out);
 
-// Exact rounded x / 255 for x in 0..255*255.
-inline uint32_t div255(uint32_t x) {
-  x += 128;
-  return (x + (x >> 8)) >> 8;
-}
+// The row loops, `n` pixels each, every product divided by 255 with exact rounding (div255):
+//   over_row:  dst = src + dst * (255 - src.a) / 255 on all four bytes (premultiplied over).
+//   atop_row:  the same on r, g, b only, for composing onto the straight starting picture: dst's
+//              alpha stays, and pixels whose alpha is 0 stay untouched.
+//   erase_row: dst = dst * (255 - cover) / 255 on all four bytes, one cover byte per pixel.
+// Sums wrap modulo 256; they never do for premultiplied sources (colour <= alpha). The *_portable
+// forms are the plain loops; the others are the same loops in SSE2 where the CPU has it and
+// match them byte for byte.
+void over_row(uint8_t* dst, const uint8_t* src, int n);
+void atop_row(uint8_t* dst, const uint8_t* src, int n);
+void erase_row(uint8_t* dst, const uint8_t* cover, int n);
+void over_row_portable(uint8_t* dst, const uint8_t* src, int n);
+void atop_row_portable(uint8_t* dst, const uint8_t* src, int n);
+void erase_row_portable(uint8_t* dst, const uint8_t* cover, int n);
+
+// Exact rounded x / 255 for x in 0..255*255: (x + 128 + ((x + 128) >> 8)) >> 8, written as one
+// 16-bit high multiply.
+inline uint32_t div255(uint32_t x) { return ((x + 128) * 257) >> 16; }
 
 }  // namespace nailcanvas

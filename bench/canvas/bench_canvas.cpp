@@ -129,8 +129,9 @@ void BM_OursSoftDabs(benchmark::State& state) {
   const nailcanvas::Stamp stamp = nailcanvas::stamp_from_mask(mask, paint8());
   nailcanvas::Layer layer;
   layer.reset(kSurface, kSurface);
-  size_t blended = 0;
-  for (const auto& row : stamp.rows) blended += static_cast<size_t>(row.second - row.first);
+  // Pixels the dab really composites: those with any coverage (its round shape, not the empty
+  // corners); the opaque middle is composited by copying, the soft rim by blending.
+  const size_t blended = static_cast<size_t>(std::count_if(mask.alpha.begin(), mask.alpha.end(), [](uint8_t a) { return a > 0; }));
   for (auto _ : state) {
     for (const eng::Vec2& p : centres)
       benchmark::DoNotOptimize(nailcanvas::blend_stamp(layer, stamp, static_cast<int>(p.x - mask.size / 2),
@@ -138,19 +139,41 @@ void BM_OursSoftDabs(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   state.counters["Mpx/s"] = benchmark::Counter(dab_area(d, centres.size()) * 1e-6, benchmark::Counter::kIsIterationInvariantRate);
-  // Pixels the dab really composites (its round shape without the empty corners; the opaque
-  // middle is composited by copying, the soft rim by blending).
   state.counters["blend_Gpx/s"] =
       benchmark::Counter(static_cast<double>(blended) * centres.size() * 1e-9, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-// The bare row loop on one long row in L1: the ceiling of the compositing rate.
-void BM_OursBlendRow(benchmark::State& state) {
+// The bare row loops on one long row in L1: the ceiling of the compositing rate, for the SSE2
+// loops the canvas uses and their plain twins. Sources are premultiplied soft-rim pixels (no
+// opaque or empty ones, which the canvas copies or skips without these loops).
+enum RowLoop { kOver, kOverPortable, kAtop, kAtopPortable, kErase, kErasePortable };
+void BM_OursRow(benchmark::State& state) {
   const int n = 1024;
-  std::vector<uint8_t> dst(n * 4, 90), src(n * 4), inv(n * 4);
-  for (int i = 0; i < n * 4; ++i) src[i] = static_cast<uint8_t>(i * 7 % 128), inv[i] = static_cast<uint8_t>(255 - (i * 13) % 200);
+  std::vector<uint8_t> dst(n * 4), src(n * 4), cover(n);
+  for (int i = 0; i < n; ++i) {
+    const uint8_t a = static_cast<uint8_t>(1 + (i * 13) % 253);
+    for (int c = 0; c < 3; ++c) src[i * 4 + c] = static_cast<uint8_t>((i * 7 + c * 31) % (a + 1));
+    src[i * 4 + 3] = a;
+    cover[i] = a;
+  }
+  const std::vector<uint8_t> fresh = [&] {
+    std::vector<uint8_t> d(n * 4);
+    for (int i = 0; i < n * 4; ++i) d[i] = static_cast<uint8_t>(60 + i % 190);
+    return d;
+  }();
+  dst = fresh;
+  int round = 0;
   for (auto _ : state) {
-    nailcanvas::blend_row(dst.data(), src.data(), inv.data(), n * 4);
+    // Refreshed now and then so erasing does not settle on zeros.
+    if (++round % 64 == 0) std::copy(fresh.begin(), fresh.end(), dst.begin());
+    switch (state.range(0)) {
+      case kOver: nailcanvas::over_row(dst.data(), src.data(), n); break;
+      case kOverPortable: nailcanvas::over_row_portable(dst.data(), src.data(), n); break;
+      case kAtop: nailcanvas::atop_row(dst.data(), src.data(), n); break;
+      case kAtopPortable: nailcanvas::atop_row_portable(dst.data(), src.data(), n); break;
+      case kErase: nailcanvas::erase_row(dst.data(), cover.data(), n); break;
+      case kErasePortable: nailcanvas::erase_row_portable(dst.data(), cover.data(), n); break;
+    }
     benchmark::ClobberMemory();
   }
   state.counters["Gpx/s"] = benchmark::Counter(n * 1e-9, benchmark::Counter::kIsIterationInvariantRate);
@@ -188,17 +211,19 @@ void BM_OursSoftStrokesThroughCanvas(benchmark::State& state) {
   NailSetup s(kSurface, kSurface);
   s.bridge->f_SetStrokeWidth(d);
   for (auto _ : state) {
+    eng::Vec2 last{};
     for (size_t i = 0; i < centres.size(); i += 4) {
       const bool first = i == 0 || centres[i].y - centres[i - 4].y > d;  // a new row starts a stroke
       const eng::Vec2 p = s.at(centres[i].x, centres[i].y);
       if (first) {
-        if (i) s.bridge->f_TouchUp(p.x, p.y);
+        if (i) s.bridge->f_TouchUp(last.x, last.y);  // lifted where the row ended
         s.bridge->f_TouchDown(p.x, p.y);
       } else {
         s.bridge->f_TouchDragg(p.x, p.y);
       }
+      last = p;
     }
-    s.bridge->f_TouchUp(s.at(centres.back().x, centres.back().y).x, s.at(centres.back().x, centres.back().y).y);
+    s.bridge->f_TouchUp(last.x, last.y);
     benchmark::DoNotOptimize(s.texture->pixels().rgba.data());
   }
   state.counters["Mpx/s"] = benchmark::Counter(dab_area(d, centres.size()) * 1e-6, benchmark::Counter::kIsIterationInvariantRate);
@@ -241,7 +266,7 @@ BENCHMARK(BM_CairoSoftDabsNewGradient)->Arg(60)->Arg(20);
 BENCHMARK(BM_CairoHardDabs)->Arg(60)->Arg(20);
 BENCHMARK(BM_OursSoftDabs)->Arg(60)->Arg(20);
 BENCHMARK(BM_OursSoftStrokesThroughCanvas)->Arg(60)->Arg(20);
-BENCHMARK(BM_OursBlendRow);
+BENCHMARK(BM_OursRow)->ArgName("loop")->DenseRange(kOver, kErasePortable);
 BENCHMARK(BM_SwipeFrame)->ArgName("tool")->DenseRange(0, 4);
 
 // Keeps every run's counters by name for the closing table.
@@ -289,9 +314,15 @@ int main(int argc, char** argv) {
     ok &= ratio >= 10;
   }
   const double gpx = rep.get("BM_OursSoftDabs/60", "blend_Gpx/s");
-  std::printf("\nDab compositing, pixels blended per second, 60-pixel dabs: %.2f Gpx/s (target >= 1: %s); "
-              "bare row loop %.2f Gpx/s\n",
-              gpx, gpx >= 1 ? "PASS" : "FAIL", rep.get("BM_OursBlendRow", "Gpx/s"));
+  std::printf("\nDab compositing, pixels blended per second, 60-pixel dabs: %.2f Gpx/s (target >= 1: %s)\n", gpx,
+              gpx >= 1 ? "PASS" : "FAIL");
+  std::printf("Row loops on soft pixels, SSE2 vs plain:\n");
+  const char* loops[] = {"over", "atop", "erase"};
+  for (int l = 0; l < 3; ++l) {
+    const double fast = rep.get("BM_OursRow/loop:" + std::to_string(2 * l), "Gpx/s");
+    const double plain = rep.get("BM_OursRow/loop:" + std::to_string(2 * l + 1), "Gpx/s");
+    std::printf("  %-6s %6.2f Gpx/s vs %6.2f Gpx/s: %.1fx\n", loops[l], fast, plain, plain > 0 ? fast / plain : 0);
+  }
   ok &= gpx >= 1;
   const char* tools[] = {"brush 60", "glitter 60", "eraser 80", "spray 10", "pattern 60"};
   std::printf("\nOne fast swipe frame (160 px per frame on a 240x400 nail: touch, composite, texture rect):\n");

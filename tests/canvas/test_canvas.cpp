@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <set>
 
 #include "canvas_fixture.h"
@@ -264,6 +265,27 @@ TEST_F(CanvasStroke, DrawingGoesOnWhenTheTextureIsGone) {
   stroke({{20, 50}, {100, 150}});
   bridge->f_SetOrnament(png(star_picture()), true);
   EXPECT_NE(canvas().picture().rgba, nail.rgba);
+}
+
+// A touch at a wild point (a broken device, a scale near zero) must neither hang the frame walking
+// a path of millions of dabs nor throw paint about; one that is not a number is dropped.
+TEST_F(CanvasStroke, WildTouchesEndQuicklyAndNotFiniteOnesAreDropped) {
+  const float nan = std::nanf(""), inf = std::numeric_limits<float>::infinity();
+  const eng::Vec2 centre = screen(60, 100);
+  bridge->f_TouchDown(nan, centre.y);
+  bridge->f_TouchDragg(inf, centre.y);
+  EXPECT_EQ(shown().rgba, nail.rgba) << "a stroke that never had a real point paints nothing";
+  bridge->f_TouchUp(centre.x, centre.y);
+
+  // From a billion pixels off to the left, across the nail's middle row.
+  bridge->f_TouchDown(-1e9f, centre.y);
+  bridge->f_TouchDragg(centre.x, centre.y);
+  bridge->f_TouchDragg(nan, nan);  // dropped; the stroke goes on
+  bridge->f_TouchUp(centre.x + 40, centre.y);
+  EXPECT_EQ(px(shown(), 60, 100), kBlue);
+  EXPECT_EQ(px(shown(), 100, 100), kBlue);
+  EXPECT_EQ(px(shown(), 60, 60), px(nail, 60, 60)) << "the clamped path still runs along its row";
+  EXPECT_EQ(px(shown(), 0, 0), px(nail, 0, 0));
 }
 
 TEST_F(CanvasStroke, UndecodablePicturesChangeNothingAndAreLogged) {
