@@ -25,18 +25,21 @@
 #include "hand/C_NailForm.h"
 #include "nailart/C_SpriteNail.h"
 #include "scene/scene.h"
+#include "shell/C_Variable.h"
 
 using namespace eng;
 
 namespace {
 
-// The stage scales the hand so that it fits the narrowest phones (9:20 shows 0.9 units across)
-// and places it so that at rest the middle of the hand's picture sits a little above the screen
-// centre, leaving room for the set-up panels below. The photo poses (0, -0.8) and (0, -1) then lie
-// 1.53 and 1.7 units lower: the photo camera looks there, and after the photo the hand is off
-// the bottom of the screen while the photo frame shows its picture.
+// The stage scales the hand so that it fits the narrowest phones (9:20 shows 0.9 units across),
+// centres the hand's picture across the screen and puts the middle of the back of the hand (the
+// sprite's pivot) a little below the screen centre: the fingertips stay clear of the navigation
+// buttons, and the forearm runs out of the bottom edge on every screen shape (the screen is always
+// 2 units high). The photo poses (0, -0.8) and (0, -1) lie 1.53 and 1.7 units lower: the photo
+// camera looks there, and after the photo the hand is off the bottom of the screen while the photo
+// frame shows its picture.
 constexpr float kStageScale = 0.85f;
-constexpr float kRestCentreY = 0.05f;  // world y of the middle of the hand's picture at rest
+constexpr float kRestPalmY = -0.087f;  // world y of the middle of the back of the hand at rest
 
 constexpr float kZoomScale = 2.5f;      // hand local scale at the end of a finger zoom
 constexpr float kZoomSeconds = 1.0f;    // the game manager hides the hand 1 s after the trigger
@@ -49,11 +52,10 @@ constexpr int kOrderColor = 11;
 constexpr int kOrderGlare = 12;
 
 Vec3 stage_position() {
-  // The picture's middle relative to the hand's pivot, hand at scale 1.
+  // The picture's middle across, relative to the hand's pivot, hand at scale 1.
   const float mid_x = (0.5f - art::kHandPivot.x) * art::kHandWidth;
-  const float mid_y = (0.5f - art::kHandPivot.y) * art::kHandHeight;
   const Vec3 rest = C_HandConstructor::kRestPosition;
-  return {-kStageScale * (rest.x + mid_x), kRestCentreY - kStageScale * (rest.y + mid_y), 0};
+  return {-kStageScale * (rest.x + mid_x), kRestPalmY - kStageScale * rest.y, 0};
 }
 
 Vec2 rotate_deg(Vec2 v, float deg) {
@@ -152,6 +154,9 @@ void build_hand(SceneContext& ctx) {
   auto* skin = hand->add<C_HandColor>();
   skin->mc_handColor = {Color::hex(0xF7D9C8), Color::hex(0xE8B592), Color::hex(0xC68A62), Color::hex(0x8D5A3F)};
   hand_renderer->color = skin->mc_handColor.front();
+  // The skin art is near white and takes its colour from the tint, so the shared skin colour
+  // starts as the hand's own: a close-up finger opened before any skin choice matches the hand.
+  if (ctx.variable) ctx.variable->mc_handColor = hand_renderer->color;
   auto* animator = hand->add<Animator>();
   animator->controller = hand_controller(stage_pos);
 

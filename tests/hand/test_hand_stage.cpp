@@ -63,7 +63,11 @@ struct HandTest : ::testing::Test {
     h.step();
   }
   Pose pose() const { return {t->local_position, t->local_scale, t->local_rotation}; }
-  Vec3 nail_world(int k) const { return h.world.find_by_name("HandNail_" + std::to_string(k))->transform.position(); }
+  Vec3 nail_world(int k) const {
+    const GameObject* nail = h.world.find_by_name("HandNail_" + std::to_string(k));
+    if (!nail) ADD_FAILURE() << "no HandNail_" << k << " in the scene";
+    return nail ? nail->transform.position() : Vec3{1e6f, 1e6f, 0};
+  }
   void zoom(int k) {
     hand->f_ActivHandMuve(k);
     h.run_seconds(1.2f);
@@ -91,7 +95,9 @@ TEST_F(HandTest, EachFingerClipBringsItsNailToTheCentreLarge) {
     EXPECT_NEAR(n.y, art::kCloseUpFingerPosition.y + art::kCloseUpNailCentre[k].y, 1e-3f);
     EXPECT_FLOAT_EQ(t->local_scale.x, 2.5f);
     EXPECT_FLOAT_EQ(t->local_scale.y, 2.5f);
-    const float nail_turn = h.world.find_by_name("HandNail_" + std::to_string(k))->transform.rotation().z_angle() * 180 / 3.14159265f;
+    const GameObject* nail = h.world.find_by_name("HandNail_" + std::to_string(k));
+    ASSERT_TRUE(nail);
+    const float nail_turn = nail->transform.rotation().z_angle() * 180 / 3.14159265f;
     EXPECT_LE(std::fabs(nail_turn), std::max(0.f, std::fabs(art::kHandNailRotationDeg[k]) - 30) + 1e-2f);
   }
 }
@@ -217,6 +223,14 @@ TEST_F(HandTest, SkinColourFromPaletteOrCharacterReachesHandAndSharedState) {
   skin->f_ChoiseColorHand(2);
   EXPECT_EQ(r->color, skin->mc_handColor[2]);
   EXPECT_EQ(game_state().mc_handColor, skin->mc_handColor[2]);
+}
+
+// The skin art is near white: a white shared colour would show the close-up finger unpainted.
+TEST_F(HandTest, SharedSkinColourStartsAsTheHandsAuthoredTint) {
+  const Color tint = hand->mg_hand->get<SpriteRenderer>()->color;
+  EXPECT_NE(tint, Color::white());
+  EXPECT_EQ(tint, C_HandColor::mc_this->mc_handColor[0]);
+  EXPECT_EQ(game_state().mc_handColor, tint);
 }
 
 TEST(HandColorBeforeInit, CharacterSkinBeforeTheHandIsInitialisedChangesNothing) {

@@ -172,8 +172,12 @@ FINGERS = [
     HFinger(4, (753, 652), 16, 274, 55, 49.5),
 ]
 PALM = [(336, 640), (392, 598), (520, 572), (645, 594), (745, 650), (795, 690), (808, 780),
-        (803, 880), (786, 975), (760, 1055), (738, 1130), (726, 1210), (722, 1300), (720, 1460),
-        (440, 1460), (438, 1300), (432, 1200), (416, 1120), (392, 1060), (360, 1000)]
+        (803, 880), (786, 975), (760, 1055), (738, 1130), (726, 1210), (722, 1300), (724, 1480),
+        (733, 1700), (742, 1900), (420, 1900), (428, 1700), (436, 1480), (438, 1300), (432, 1200),
+        (416, 1120), (392, 1060), (360, 1000)]
+# The forearm runs on below the wrist, widening a little, far enough that at rest it leaves the
+# bottom of every screen: the hand comes into the picture instead of ending in mid-air.
+FOREARM_END = 1770
 MARGIN = 18
 
 
@@ -191,7 +195,7 @@ def hand_frame():
         ys.append(y * HAND_SCALE)
     ox, oy = min(xs) - MARGIN, min(ys) - MARGIN
     w = int(math.ceil(max(xs) - ox + MARGIN))
-    h = int(round(1262 * HAND_SCALE - oy))   # the wrist runs out of the bottom edge
+    h = int(round(FOREARM_END * HAND_SCALE - oy))   # the forearm runs out of the bottom edge
     return ox, oy, w, h
 
 
@@ -262,8 +266,8 @@ def hand_svg():
     # the back of the hand: lighter in the middle, soft warm grey towards the edges and wrist
     detail.append(K.ellipse(pc[0] + 10, pc[1] + 40, 300, 420, fill="none", stroke=SKIN_MID,
                             stroke_width=140, opacity=0.7, filter=doc.blur(40)))
-    detail.append(K.rect(0, 1180 * s, w + abs(ox) + 200, 400, fill=SKIN_SHADE, opacity=0.5,
-                         filter=doc.blur(40)))
+    detail.append(K.rect(0, 1180 * s, w + abs(ox) + 200, (FOREARM_END - 1100) * s,
+                         fill=SKIN_SHADE, opacity=0.5, filter=doc.blur(40)))
     # rounded fingers: shade down the right side of each, a lit stripe left of centre
     for fg, d in fingers:
         t = fg.transform()
