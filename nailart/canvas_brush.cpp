@@ -91,7 +91,7 @@ std::vector<RowSpan> pixel_spans(const uint8_t* rgba, int w, int h) {
 
 }  // namespace
 
-float dab_feather(float diameter) { return std::max(1.f, 0.3f * diameter * 0.5f); }
+float dab_feather(float diameter) { return std::max(1.f, 0.15f * diameter * 0.5f); }
 
 DabMask make_dab_mask(float diameter) {
   diameter = std::max(diameter, 0.5f);

@@ -38,7 +38,7 @@ struct RowSpan {
 
 // Round soft dab coverage for a diameter in canvas pixels: a size x size alpha mask whose centre is
 // at (size/2, size/2). Coverage is 255 inside radius - feather and falls linearly to 0 at the
-// radius, measured at pixel centres; feather = max(1, 0.3 * radius). The canvas computes one per
+// radius, measured at pixel centres; feather = max(1, 0.15 * radius). The canvas computes one per
 // width it meets and keeps it, so strokes never compute coverage.
 struct DabMask {
   int size = 0;
