@@ -1,10 +1,16 @@
 // Start-up of the nail sprite library: every image decoded (and, with a headless renderer, its
-// GPU texture created), as the game does it at scene start. Side by side: the same work without
-// a renderer, and the alternative the shared cache was chosen over, where the sprite and the
-// texture of one path are decoded separately. Target: under 150 ms on one core.
+// GPU texture created), as the game does it at scene start. Side by side in one run: the plain
+// baseline of decoding each of the library's distinct images once with no library at all, the
+// same library work without a renderer, and the alternative the shared cache was chosen over,
+// where the sprite and the texture of one path are decoded separately. Ends with the ratios and
+// the target: start-up under 150 ms on one core.
 #include <benchmark/benchmark.h>
 #include <sched.h>
 
+#include <algorithm>
+
+#include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,8 +63,8 @@ void load_library(benchmark::State& state, bool with_renderer) {
 void BM_LibraryStartup_DecodeAndUpload(benchmark::State& state) { load_library(state, true); }
 void BM_LibraryStartup_DecodeOnly(benchmark::State& state) { load_library(state, false); }
 
-// Every sprite and every texture entry decoded on its own (210 decodes instead of 157).
-void BM_LibraryStartup_NoSharedCache(benchmark::State& state) {
+// The library's paths in load order: the 103 sprites, then the 107 textures.
+std::vector<std::string> library_paths() {
   std::vector<std::string> paths{"Sprite/NailStar"};
   for (int f = 0; f < 5; ++f)
     for (const char* layer : {"Color", "Nail", "Glare"})
@@ -71,6 +77,10 @@ void BM_LibraryStartup_NoSharedCache(benchmark::State& state) {
   for (int k = 0; k < 2; ++k)
     for (int n = 0; n < 28; ++n) paths.push_back("Sprite/Decor/Decor_" + std::to_string(n));
   paths.push_back("Sprite/Decor/DecorClear");
+  return paths;
+}
+
+void decode_all(benchmark::State& state, const std::vector<std::string>& paths) {
   Resources::set_root(NAIL_RESOURCE_DIR);
   for (auto _ : state) {
     std::vector<TexturePtr> out;
@@ -82,8 +92,36 @@ void BM_LibraryStartup_NoSharedCache(benchmark::State& state) {
   state.counters["decodes"] = static_cast<double>(paths.size());
 }
 
+// Baseline: each distinct image of the library decoded once (157 decodes), nothing else.
+void BM_Baseline_DecodeEachImageOnce(benchmark::State& state) {
+  std::vector<std::string> distinct;
+  for (const std::string& p : library_paths())
+    if (std::find(distinct.begin(), distinct.end(), p) == distinct.end()) distinct.push_back(p);
+  decode_all(state, distinct);
+}
+
+// Every sprite and every texture entry decoded on its own (210 decodes instead of 157).
+void BM_LibraryStartup_NoSharedCache(benchmark::State& state) { decode_all(state, library_paths()); }
+
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  std::map<std::string, double> ms;
+  void ReportRuns(const std::vector<Run>& reports) override {
+    for (const Run& r : reports)
+      if (r.run_type == Run::RT_Iteration && !r.error_occurred)
+        ms[r.benchmark_name()] = r.GetAdjustedRealTime();  // in the benchmark's unit, ms
+    ConsoleReporter::ReportRuns(reports);
+  }
+  double get(const std::string& prefix) const {
+    for (const auto& [name, v] : ms)
+      if (name.rfind(prefix, 0) == 0) return v;
+    return 0;
+  }
+};
+
 }  // namespace
 
+BENCHMARK(BM_Baseline_DecodeEachImageOnce)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_LibraryStartup_DecodeAndUpload)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_LibraryStartup_DecodeOnly)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_LibraryStartup_NoSharedCache)->Unit(benchmark::kMillisecond)->MinTime(2);
@@ -95,7 +133,19 @@ int main(int argc, char** argv) {
   CPU_SET(0, &one);
   sched_setaffinity(0, sizeof(one), &one);
   benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
+  RatioReporter rep;
+  benchmark::RunSpecifiedBenchmarks(&rep);
   benchmark::Shutdown();
+
+  const double base = rep.get("BM_Baseline_DecodeEachImageOnce");
+  const double full = rep.get("BM_LibraryStartup_DecodeAndUpload");
+  const double decode = rep.get("BM_LibraryStartup_DecodeOnly");
+  const double nocache = rep.get("BM_LibraryStartup_NoSharedCache");
+  if (base <= 0) return 0;  // filtered out: no ratios to give
+  std::printf("\nNail sprite library start-up on one core, against decoding each image once (%.1f ms):\n", base);
+  if (full > 0) std::printf("  library, decode and upload  %7.1f ms  %.2fx\n", full, full / base);
+  if (decode > 0) std::printf("  library, decode only        %7.1f ms  %.2fx\n", decode, decode / base);
+  if (nocache > 0) std::printf("  no shared cache (210)       %7.1f ms  %.2fx\n", nocache, nocache / base);
+  if (full > 0) std::printf("  target: start-up under 150 ms: %s\n", full < 150 ? "PASS" : "FAIL");
   return 0;
 }
