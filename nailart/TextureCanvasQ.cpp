@@ -19,8 +19,10 @@ using nailcanvas::Stamp;
 namespace {
 
 constexpr float kMinWidth = 1, kMaxWidth = 400;
-// Touches are held within this many canvas pixels of the canvas (several screens away).
+// Touches and pictures are held within this many canvas pixels of the canvas (several screens
+// away), and the spray circle is at most this wide.
 constexpr float kTouchReach = 8192;
+constexpr float kMaxSpray = 1000;
 // Glitter: stars come about every 1.5 brush widths, in three sizes and sixteen turns.
 constexpr float kStarEvery = 1.5f;
 constexpr int kStarSizes = 3, kStarTurns = 16;
@@ -187,7 +189,7 @@ void TextureCanvasQ::setStrokeWidth(float width) {
 
 void TextureCanvasQ::setSpray(float size, bool on) {
   spray_ = on;
-  if (size > 0 && std::isfinite(size)) spray_size_ = size;
+  if (size > 0 && std::isfinite(size)) spray_size_ = std::min(size, kMaxSpray);
 }
 
 void TextureCanvasQ::setObstraction(std::span<const uint8_t> png, float width) {
@@ -396,8 +398,7 @@ void TextureCanvasQ::setNakleici(std::span<const uint8_t> png, int x, int y) {
   const Premul pic = nailcanvas::premultiply(*im);
   clear_sticker();
   // Left edge at reference x, vertical centre at reference y, measured from the canvas's top row.
-  const int left = x - x_;
-  const int top = static_cast<int>(std::lround((y_ + height() * 0.5f - static_cast<float>(y)) - pic.height * 0.5f));
+  const auto [left, top] = picture_corner(x, y, pic.height);
   const eng::RectI at{left, top, pic.width, pic.height};
   const eng::RectI vis = at.clipped(width(), height());
   for (int yy = vis.y; yy < vis.y + vis.h; ++yy)
@@ -408,6 +409,14 @@ void TextureCanvasQ::setNakleici(std::span<const uint8_t> png, int x, int y) {
   sticker_rect_ = vis;
   touch(vis);
   flush();
+}
+
+std::pair<int, int> TextureCanvasQ::picture_corner(int x, int y, int picture_height) const {
+  // In doubles and held near the canvas: any int the game sends stays clear of overflow.
+  const double left = static_cast<double>(x) - x_;
+  const double top = std::round((y_ + height() * 0.5 - static_cast<double>(y)) - picture_height * 0.5);
+  auto held = [](double v) { return static_cast<int>(std::clamp(v, -double{kTouchReach}, double{kTouchReach})); };
+  return {held(left), held(top)};
 }
 
 void TextureCanvasQ::setNakleiciClear(std::span<const uint8_t>) {
@@ -433,8 +442,8 @@ void TextureCanvasQ::setImage(std::span<const uint8_t> png, int x, int y) {
   if (!im) return;
   const Premul pic = nailcanvas::premultiply(*im);
   const Stamp s = nailcanvas::stamp_from_premultiplied(pic.width, pic.height, pic.rgba.data());
-  const int top = static_cast<int>(std::lround((y_ + height() * 0.5f - static_cast<float>(y)) - pic.height * 0.5f));
-  touch(nailcanvas::blend_stamp(paint_, s, x - x_, top));
+  const auto [left, top] = picture_corner(x, y, pic.height);
+  touch(nailcanvas::blend_stamp(paint_, s, left, top));
   flush();
 }
 

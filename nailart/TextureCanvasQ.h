@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "engine/core/random.h"
@@ -94,7 +95,7 @@ class TextureCanvasQ {
   // The glitter star that setColor(..., true) scatters along strokes, in its own colours.
   void setStars(std::span<const uint8_t> png);
   // Spray on or off. While on, strokes scatter dots of the stroke width inside a circle `size`
-  // canvas pixels across (the game sends 80).
+  // canvas pixels across (the game sends 80; at most 1000).
   void setSpray(float size, bool on);
 
   // ---- what the game and tests may read ------------------------------------------------------
@@ -130,6 +131,9 @@ class TextureCanvasQ {
   // The canvas point of a touch for `op`, or false (logged once) before the canvas has a picture
   // or for a non-finite point.
   bool stroke_point(float x, float y, const char* op, eng::Vec2& out) const;
+  // Top-left canvas pixel of a picture `picture_height` high with its left edge at reference x and
+  // its vertical centre at reference y.
+  std::pair<int, int> picture_corner(int x, int y, int picture_height) const;
   void set_ornament(int index, std::span<const uint8_t> png);
   void show_ornament(int index);
   void clear_sticker();

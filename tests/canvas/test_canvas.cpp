@@ -69,6 +69,17 @@ TEST_F(CanvasStroke, PartlyTransparentEdgeTakesPaintWeightedByItsAlphaAndKeepsIt
   EXPECT_TRUE(bridge->f_FilledOn(0, 0.99f));
 }
 
+TEST_F(CanvasStroke, InitPaintWithoutScaleTakesColourAndWidthAndKeepsTheScale) {
+  eng::Screen::set_size(1080, 1920);
+  bridge->f_InitPaint(eng::Color(1, 0, 0, 1), 40, 3);
+  EXPECT_EQ(canvas().scale(), 1.f) << "the scale of the first initPaint stays";
+  EXPECT_EQ(canvas().draw_id(), 3);
+  stroke({{20, 100}, {100, 100}});
+  EXPECT_EQ(px(shown(), 60, 100), (Rgba{255, 0, 0, 255}));
+  EXPECT_EQ(px(shown(), 60, 100 - 15), (Rgba{255, 0, 0, 255})) << "40 pixels wide";
+  EXPECT_EQ(px(shown(), 60, 100 - 25), px(nail, 60, 75));
+}
+
 TEST_F(CanvasStroke, CoverageAnswersBeforeAndAfterPainting) {
   EXPECT_FALSE(bridge->f_FilledOn(0, 0.f));
   stroke({{10, 100}, {110, 100}});
@@ -440,6 +451,18 @@ TEST_F(CanvasSticker, StickerLiesOnTopOfPaintAndOrnaments) {
   bridge->f_SetNakleici(png(solid(10, 10, {0, 200, 0, 255})), kX + 50, kY);
   EXPECT_EQ(px(shown(), 55, 100), (Rgba{0, 200, 0, 255}));
   EXPECT_EQ(px(shown(), 30, 100), (Rgba{255, 255, 255, 255}));
+}
+
+TEST_F(CanvasSticker, PicturesPlacedFarOffLandNowhere) {
+  const Bytes pic = png(solid(10, 10, {0, 200, 0, 255}));
+  const int lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+  for (auto [x, y] : {std::pair{lo, lo}, {hi, hi}, {hi, lo}, {lo, hi}, {kX + 500, kY}}) {
+    SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+    bridge->f_SetNakleici(pic, x, y);
+    bridge->f_SetImage(pic, x, y);
+    EXPECT_EQ(shown().rgba, nail.rgba);
+    EXPECT_FALSE(canvas().layer(CanvasLayer::Sticker).used);
+  }
 }
 
 TEST_F(CanvasSticker, SetImageStampsOntoThePaintWhereTheEraserCanTakeIt) {
