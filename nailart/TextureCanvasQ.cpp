@@ -275,6 +275,8 @@ void TextureCanvasQ::mark_pieces(const std::vector<eng::Vec2>& line, bool stroke
   }
   const float every = std::max(1.f, width_ * 0.25f);
   dab_spacer_.walk(line, every, [&](eng::Vec2 p, float) { dab(p); });
+  // The stroke ends with a whole round cap on the last touch, not a dab up to a spacing short.
+  if (stroke_ends && line.size() >= 2 && dab_spacer_.since_mark(every) > 0.05f * every) dab(line.back());
   if (tool_ == Tool::Brush && stars_ && !star_src_.empty()) {
     star_spacer_.walk(line, star_gap_, [&](eng::Vec2 p, float along) {
       const float j = width_ * 0.3f;

@@ -5,6 +5,7 @@
 // frame's piece to the next so spacing does not depend on the touch rate.
 // Canvas pixels throughout; leans on eng::Vec2 only.
 #pragma once
+#include <algorithm>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -64,6 +65,8 @@ class Spacer {
   }
   // Length of the path walked since reset().
   float walked() const { return walked_; }
+  // How far the path has gone since the last mark, for marks `spacing` apart.
+  float since_mark(float spacing) const { return std::max(0.f, spacing - to_next_); }
 
  private:
   float to_next_ = 0;

@@ -3,9 +3,10 @@
 // radius - feather, then a linear fall to 0 at the radius) are drawn by cairo with a radial
 // gradient per dab and by our stamp kernel; hard-edged cairo dabs are timed too. Rates count
 // each dab as diameter^2 pixels for both sides. Also timed: the raw dab compositing rate (pixels
-// actually blended per second), whole strokes through TextureCanvasQ's touch calls, and single
-// swipe frames (touch, composite, write the texture's dirty rectangle) for each tool.
-// All on one thread. Ends with a table of rates, ratios and the targets.
+// with coverage composited per second), the SSE2 row loops against their plain twins, whole
+// strokes through TextureCanvasQ's touch calls, and single swipe frames (touch, composite, write
+// the texture's dirty rectangle) for each tool. All on one thread. Ends with a table of rates,
+// ratios and the targets.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
@@ -309,8 +310,9 @@ int main(int argc, char** argv) {
     const double ratio = best_cairo_soft > 0 ? oc / best_cairo_soft : 0;
     std::printf("  %-5d %10.1f Mpx/s %10.1f Mpx/s %10.1f Mpx/s %10.1f Mpx/s %10.1f Mpx/s %9.1fx\n", d, cg, cn, ch, ok_k,
                 oc, ratio);
-    std::printf("        ours through the canvas vs cairo's faster soft: %.1fx (target >= 10x: %s); vs cairo hard: %.1fx\n",
-                ratio, ratio >= 10 ? "PASS" : "FAIL", ch > 0 ? oc / ch : 0);
+    std::printf("        ours through the canvas vs cairo's faster soft: %.1fx (target >= 10x: %s); vs cairo hard: %.1fx;"
+                " our bare kernel vs cairo soft: %.1fx\n",
+                ratio, ratio >= 10 ? "PASS" : "FAIL", ch > 0 ? oc / ch : 0, best_cairo_soft > 0 ? ok_k / best_cairo_soft : 0);
     ok &= ratio >= 10;
   }
   const double gpx = rep.get("BM_OursSoftDabs/60", "blend_Gpx/s");
