@@ -17,9 +17,11 @@
 #include "engine/render/renderer.h"
 #include "engine/render/sprite_renderer.h"
 #include "hand/C_BG.h"
+#include "hand/C_Finger.h"
 #include "hand/C_HandColor.h"
 #include "hand/C_HandConstructor.h"
 #include "hand/C_NailForm.h"
+#include "shell/C_GameMananger.h"
 #include "shell/C_Variable.h"
 #include "tests/support/scene_harness.h"
 
@@ -139,6 +141,26 @@ TEST_P(StageOnScreen, HandStandsWhollyOnScreenAndPictures) {
     C_BG::mc_this->f_SetBG(bg);
     shot("bg_" + std::to_string(bg));
   }
+}
+
+// The skin art is near white, tinted by the skin colour: with no skin chosen yet, the close-up
+// finger must wear the same skin as the hand it zoomed out of, not the bare art.
+TEST(HandSkinInTheGame, CloseUpFingerOpenedBeforeAnySkinChoiceWearsTheHandsSkin) {
+  test::SceneHarness h;
+  h.load();
+  h.step();
+  C_GameMananger* gm = C_GameMananger::mc_this.get();
+  ASSERT_TRUE(gm && C_HandConstructor::mc_this);
+  gm->mg_bgGame->set_active(true);
+  gm->start_task("IEChoiseFinger", gm->IEChoiseFinger(2));
+  GameObject* finger_object = h.world.find_by_name("Finger_2");
+  ASSERT_TRUE(finger_object);
+  C_Finger* finger = finger_object->get<C_Finger>();
+  ASSERT_TRUE(finger && finger->ms_fingerColorTail);
+  ASSERT_TRUE(h.run_until([&] { return finger->mg_nail->active_self(); }, 5)) << "the close-up never arrived";
+  const Color hand_skin = C_HandConstructor::mc_this->mg_hand->get<SpriteRenderer>()->color;
+  EXPECT_NE(hand_skin, Color::white());
+  EXPECT_EQ(finger->ms_fingerColorTail->color, hand_skin);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, StageOnScreen,
