@@ -19,7 +19,7 @@ void C_ButtonPlay::action() {
 }
 
 void C_ButtonGallery::on_press() {
-  const bool accepted = game_state().m_activButton;
+  const bool accepted = input_gate_open();
   C_AnimatedButton::on_press();
   if (accepted) game_state().m_activButton = false;
 }

@@ -230,6 +230,16 @@ void World::collect_active(GameObject* go, std::vector<Component*>& out) {
   for (Transform* k : go->transform.children_) collect_active(k->owner_, out);
 }
 
+void World::run_starts() {
+  std::vector<Component*> starts;
+  starts.swap(pending_start_);
+  for (Component* c : starts)
+    if (!c->started_ && c->is_active_and_enabled()) {
+      c->started_ = true;
+      c->start();
+    }
+}
+
 void World::run_frame(float dt) {
   if (dt < 0) dt = 0;
   advance_real_time(dt);
@@ -239,15 +249,12 @@ void World::run_frame(float dt) {
   time_.time += time_.delta;
   time_.unscaled_time += time_.unscaled_delta;
 
+  // Components start before input is delivered, so a press in the first frame of a freshly
+  // loaded scene finds its receivers started; those that input handlers activate start right
+  // after, before their first update.
+  run_starts();
   run_hooks(Phase::Input);
-
-  std::vector<Component*> starts;
-  starts.swap(pending_start_);
-  for (Component* c : starts)
-    if (!c->started_ && c->is_active_and_enabled()) {
-      c->started_ = true;
-      c->start();
-    }
+  run_starts();
 
   update_list_.clear();
   for (auto& s : slots_)

@@ -1,8 +1,8 @@
 // The world: owns every scene object, runs the frame, schedules frame tasks, defers destroys
 // and scene reloads to the end of the frame. One world is current at a time (tests make their own).
 //
-// Frame order (run_frame): input hooks -> start/update of components -> frame tasks (once each)
-// -> animate hooks -> render hooks -> end-of-frame tasks -> pending destroys -> pending reload.
+
+
 #pragma once
 #include <functional>
 #include <memory>
@@ -111,6 +111,7 @@ class World {
   void destroy_all();
   void flush_destroys();
   void run_hooks(Phase p);
+  void run_starts();
   void run_tasks(bool end_of_frame);
   void resume(TaskEntry* e);
   void finish(TaskEntry* e);

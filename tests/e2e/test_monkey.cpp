@@ -31,7 +31,7 @@ TEST(Monkey, RandomInputNeverBreaksTheGame) {
   int presses = 0;
   bool held = false;
   Vec2 at;
-  for (int frame = 0; frame < 30000; ++frame) {
+  for (int frame = 0; frame < 40000; ++frame) {
     const int roll = rng.range(0, 100);
     if (!held && roll < 8) {
       at = {rng.range(0.f, w), rng.range(0.f, hgt)};
