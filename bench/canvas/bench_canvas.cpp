@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "engine/platform/screen.h"
+#include "engine/platform/window.h"
+#include "engine/render/renderer.h"
 #include "engine/render/png.h"
 #include "engine/render/texture.h"
 #include "nailart/DrawPlagin.h"
@@ -230,8 +232,17 @@ void BM_OursSoftStrokesThroughCanvas(benchmark::State& state) {
   state.counters["Mpx/s"] = benchmark::Counter(dab_area(d, centres.size()) * 1e-6, benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// The headless window's software renderer, made once, which sends the texture's dirty rectangle
+// to its GPU copy as a frame would; none when SDL gives no renderer.
+eng::Renderer* uploader() {
+  static std::unique_ptr<eng::Window> window = eng::Window::create({.width = 64, .height = 64, .headless = true});
+  static std::unique_ptr<eng::Renderer> renderer = window ? eng::Renderer::create(*window, {}, nullptr) : nullptr;
+  return renderer.get();
+}
+
 // One frame of a fast swipe on a phone-sized nail: the finger crosses 160 pixels per frame, back
-// and forth, with a 60-pixel brush (or the tool named), and the texture's rectangle is written.
+// and forth, with a 60-pixel brush (or the tool named); the texture's rectangle is written and
+// uploaded.
 void BM_SwipeFrame(benchmark::State& state) {
   NailSetup s(240, 400);
   const int tool = static_cast<int>(state.range(0));
@@ -247,6 +258,10 @@ void BM_SwipeFrame(benchmark::State& state) {
   if (tool == 3) s.bridge->f_SetMask(true), s.bridge->f_SetStrokeWidth(10);
   if (tool == 4) s.bridge->f_SetObstraction(star, 60);
   if (tool == 2) s.bridge->f_FillColor(0);
+  eng::Renderer* gpu = uploader();
+  if (!gpu) state.SetLabel("no renderer: upload not timed");
+  if (gpu) gpu->upload(*s.texture);  // the first upload makes the GPU copy
+  const int64_t uploaded_before = gpu ? gpu->stats().uploaded_pixels : 0;
   const eng::Vec2 start = s.at(40, 40);
   s.bridge->f_TouchDown(start.x, start.y);
   int frame = 0;
@@ -256,9 +271,13 @@ void BM_SwipeFrame(benchmark::State& state) {
     const float x = (frame % 2) ? 200.f : 40.f, y = 40.f + static_cast<float>((frame * 9) % 320);
     const eng::Vec2 p = s.at(x, y);
     s.bridge->f_TouchDragg(p.x, p.y);
-    s.texture->clear_dirty();
+    if (gpu) gpu->upload(*s.texture);
+    else s.texture->clear_dirty();
   }
   benchmark::DoNotOptimize(s.texture->pixels().rgba.data());
+  if (gpu)
+    state.counters["uploaded_px"] = benchmark::Counter(static_cast<double>(gpu->stats().uploaded_pixels - uploaded_before),
+                                                       benchmark::Counter::kAvgIterations);
   state.counters["frame_ms"] = benchmark::Counter(1e-3, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
@@ -327,7 +346,8 @@ int main(int argc, char** argv) {
   }
   ok &= gpx >= 1;
   const char* tools[] = {"brush 60", "glitter 60", "eraser 80", "spray 10", "pattern 60"};
-  std::printf("\nOne fast swipe frame (160 px per frame on a 240x400 nail: touch, composite, texture rect):\n");
+  std::printf("\nOne fast swipe frame (160 px per frame on a 240x400 nail: touch, composite, write and upload the"
+              " texture rect on the headless software renderer):\n");
   for (int t = 0; t < 5; ++t) {
     const double ms = rep.get("BM_SwipeFrame/tool:" + std::to_string(t), "frame_ms");
     std::printf("  %-11s %.3f ms (target < 0.5: %s)\n", tools[t], ms, ms < 0.5 ? "PASS" : "FAIL");
