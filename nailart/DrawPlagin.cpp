@@ -2,6 +2,7 @@
 // The recorder, when set, hears every call first, with the arguments exactly as passed on.
 #include "nailart/DrawPlagin.h"
 
+#include "engine/core/log.h"
 #include "engine/platform/screen.h"
 
 namespace {
@@ -105,6 +106,9 @@ void DrawPlagin::f_SetOrnamentNext(std::span<const uint8_t> bitmapArray, bool _a
 
 void DrawPlagin::ornament_color(bool activColor) {
   if (activColor) {
+    if (!m_currentColor)
+      eng::log_once("canvas: no colour source",
+                    "canvas: DrawPlagin made without a current-colour source tints ornaments white; pass one");
     f_SetOrnamentColor(m_currentColor ? m_currentColor() : eng::Color::white());
   } else {
     f_SetOrnamentColor();

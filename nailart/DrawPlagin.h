@@ -22,7 +22,7 @@ class DrawPlagin {
   // The span lives only for the duration of the callback.
   using Recorder = std::function<void(std::string_view method, std::span<const Arg> args)>;
   // Where the ornament operations read the current paint colour when `_activColor` is true; the
-  // game points it at the shared current colour. Without one they send white.
+  // game points it at the shared current colour. Without one they send white (logged once).
   using ColorSource = std::function<eng::Color()>;
 
   // Makes the canvas of one nail. Dropping the bridge drops the canvas and calls nothing: the
