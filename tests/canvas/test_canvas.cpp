@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <set>
 
 #include "canvas_fixture.h"
@@ -314,6 +315,47 @@ TEST_F(CanvasStroke, UndecodablePicturesChangeNothingAndAreLogged) {
   }
   EXPECT_EQ(canvas().layer(CanvasLayer::Sticker).used, false);
   for (int x = 20; x < 100; ++x) ASSERT_EQ(px(shown(), x, 140), kBlue) << x;
+}
+
+// Seeded sessions of every call in random order, with touches and pictures on and off the nail
+// and odd widths: whatever the mix, the texture shows the canvas's picture, the nail keeps its
+// outline (alpha) and nothing shows where it is transparent. Under the sanitizers this is also
+// the sweep for out-of-bounds writes at the canvas's edges.
+TEST_F(CanvasStroke, RandomSessionsKeepTheOutlineAndTheTextureInStep) {
+  const Bytes pics[] = {png(star_picture(7)), png(star_picture(40)), png(solid(3, 90, {200, 40, 90, 255})),
+                        png(solid(90, 3, {20, 140, 90, 128})), png(solid(5, 5, {0, 0, 0, 0}))};
+  for (uint32_t seed = 1; seed <= 4; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 g(seed);
+    auto pick = [&](int n) { return static_cast<int>(g() % static_cast<uint32_t>(n)); };
+    auto any = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(g); };
+    bridge->f_RestartPaint(png(nail), static_cast<int>(texture->handle()));
+    canvas().set_seed(seed);
+    for (int call = 0; call < 120; ++call) {
+      const eng::Vec2 at = screen(any(-80, 200), any(-80, 280));
+      const Bytes& pic = pics[pick(5)];
+      switch (pick(12)) {
+        case 0: bridge->f_TouchDown(at.x, at.y); break;
+        case 1: case 2: case 3: bridge->f_TouchDragg(at.x, at.y); break;
+        case 4: bridge->f_TouchUp(at.x, at.y); break;
+        case 5: bridge->f_SetColor(eng::Color(any(0, 1), any(0, 1), any(0, 1), any(0, 1)), pick(2)); break;
+        case 6: pick(2) ? bridge->f_SetEraser() : bridge->f_SetMask(pick(2)); break;
+        case 7: bridge->f_SetStrokeWidth(any(-5, 450)); break;
+        case 8: bridge->f_SetObstraction(pic, any(-5, 450)); break;
+        case 9: pick(2) ? bridge->f_SetOrnament(pic, pick(2)) : bridge->f_SetOrnamentNext(pic, pick(2)); break;
+        case 10: bridge->f_SetNakleici(pic, kX + pick(300) - 100, kY + pick(400) - 200); break;
+        case 11: pick(2) ? bridge->f_FillColor(0) : bridge->f_SetImage(pic, kX + pick(300) - 100, kY + pick(400) - 200); break;
+      }
+    }
+    ASSERT_EQ(shown().rgba, canvas().picture().rgba);
+    for (int y = 0; y < nail.height; ++y)
+      for (int x = 0; x < nail.width; ++x) {
+        ASSERT_EQ(shown().at(x, y)[3], nail.at(x, y)[3]) << x << "," << y;
+        if (nail.at(x, y)[3] == 0) {
+          ASSERT_EQ(px(shown(), x, y), px(nail, x, y)) << x << "," << y;
+        }
+      }
+  }
 }
 
 // ---- ornaments ---------------------------------------------------------------------------------
