@@ -1,7 +1,8 @@
 // Scene part: the nail sprite library, the workshop background with its five pictures, and the
-// hand on its stage (hand sprite with skin colour, five nail triples, the finger button places,
-// the state machine with its zoom clips, the return curves). Leans on art_layout.h for where the
-// art puts the hand's nails and on the stage poses of C_HandConstructor.
+// hand on its stage (hand sprite with skin colour, which is also the shared state's starting skin
+// colour, five nail triples, the finger button places, the state machine with its zoom clips, the
+// return curves). Leans on art_layout.h for where the art puts the hand's nails and on the stage
+// poses of C_HandConstructor.
 //
 // Objects under the workshop root:
 //   Background                     C_BG, its renderer (sorting kBackground)
