@@ -317,11 +317,11 @@ TEST_F(CanvasStroke, UndecodablePicturesChangeNothingAndAreLogged) {
   for (int x = 20; x < 100; ++x) ASSERT_EQ(px(shown(), x, 140), kBlue) << x;
 }
 
-// Seeded sessions of every call in random order, with touches and pictures on and off the nail
+// Seeded mixes of every call in random order, with touches and pictures on and off the nail
 // and odd widths: whatever the mix, the texture shows the canvas's picture, the nail keeps its
 // outline (alpha) and nothing shows where it is transparent. Under the sanitizers this is also
 // the sweep for out-of-bounds writes at the canvas's edges.
-TEST_F(CanvasStroke, RandomSessionsKeepTheOutlineAndTheTextureInStep) {
+TEST_F(CanvasStroke, RandomCallMixesKeepTheOutlineAndTheTextureInStep) {
   const Bytes pics[] = {png(star_picture(7)), png(star_picture(40)), png(solid(3, 90, {200, 40, 90, 255})),
                         png(solid(90, 3, {20, 140, 90, 128})), png(solid(5, 5, {0, 0, 0, 0}))};
   for (uint32_t seed = 1; seed <= 4; ++seed) {
