@@ -1,7 +1,13 @@
 // Builds the scene by calling each part in order.
 #include "scene/scene.h"
 
+#include "engine/render/resources.h"
+
 void build_scene(eng::World& world) {
+  // Every load starts from the files (a game paints into the nail textures), and the whole art set
+  // is decoded at once on every core: the nail library asks for all of it anyway.
+  eng::Resources::clear();
+  eng::Resources::preload(eng::Resources::list("Sprite"));
   SceneContext ctx{world};
   build_shell(ctx);
   build_buttons(ctx);

@@ -60,6 +60,7 @@ class TimedPlayer : public autoplay::Player {
   }
   void step(int n = 1) override {
     for (int i = 0; i < n; ++i) {
+      renderer_->set_frame_hook_enabled(false);  // phase() turns it on to picture a frame
       const double w0 = wall_us(), t0 = thread_cpu_us();
       double w1 = 0;
       world_.run_frame(autoplay::kStep);

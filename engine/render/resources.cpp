@@ -1,7 +1,11 @@
 // The resource cache: PNG files decoded on first request, sprite settings from sprite_meta.json.
 #include "engine/render/resources.h"
 
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
 #include <fstream>
+#include <thread>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <unordered_map>
@@ -91,6 +95,62 @@ TexturePtr Resources::texture(std::string_view path) {
   }
   c.textures.emplace(key, t);
   return t;
+}
+
+void Resources::preload(const std::vector<std::string>& paths) {
+  Cache& c = cache();
+  std::vector<std::string> todo;
+  for (const std::string& p : paths)
+    if (!c.textures.count(p) && std::find(todo.begin(), todo.end(), p) == todo.end()) todo.push_back(p);
+  if (todo.empty()) return;
+  // Biggest files first, so the longest decodes do not start last and hold up the end.
+  std::vector<std::pair<uintmax_t, std::string>> by_size;
+  for (std::string& p : todo) {
+    std::error_code ec;
+    const uintmax_t size = std::filesystem::file_size(file_path(p, "png"), ec);
+    by_size.emplace_back(ec ? 0 : size, std::move(p));
+  }
+  std::stable_sort(by_size.begin(), by_size.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  for (size_t i = 0; i < todo.size(); ++i) todo[i] = std::move(by_size[i].second);
+  struct Result {
+    std::optional<Image> image;
+    std::string error;
+  };
+  std::vector<Result> results(todo.size());
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i; (i = next.fetch_add(1)) < todo.size();)
+      results[i].image = png_load_file(file_path(todo[i], "png"), &results[i].error);
+  };
+  // Decoding is most of start-up; textures are made on this thread (their handles are not shared).
+  const size_t threads = std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), 8, todo.size()});
+  std::vector<std::thread> pool;
+  for (size_t t = 1; t < threads; ++t) pool.emplace_back(work);
+  work();
+  for (std::thread& t : pool) t.join();
+  for (size_t i = 0; i < todo.size(); ++i) {
+    TexturePtr t;
+    if (results[i].image) {
+      t = Texture::from_image(std::move(*results[i].image), todo[i]);
+    } else {
+      const std::string file = file_path(todo[i], "png");
+      log_once("resource-missing:" + file, "Resources: cannot load " + file + ": " + results[i].error);
+    }
+    c.textures.emplace(todo[i], t);
+  }
+}
+
+std::vector<std::string> Resources::list(std::string_view folder) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> out;
+  const fs::path base(cache().root);
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(base / folder, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec))
+    if (it->is_regular_file(ec) && it->path().extension() == ".png")
+      out.push_back(it->path().lexically_relative(base).replace_extension().generic_string());
+  std::sort(out.begin(), out.end());
+  return out;
 }
 
 SpritePtr Resources::sprite(std::string_view path) {

@@ -5,6 +5,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/render/sprite.h"
 #include "engine/render/texture.h"
@@ -25,7 +26,15 @@ class Resources {
   // root + "/" + path + "." + ext, for files other modules load themselves (sounds, data).
   static std::string file_path(std::string_view path, std::string_view ext);
 
-  // Drops every cached sprite and texture and the sprite settings (the scene reload calls this).
+  // Decodes every listed path that is not cached yet, on several threads at once, and caches the
+  // results, so the sprite() and texture() calls that follow find them ready. Paths that do not
+  // load are remembered and logged as texture() does.
+  static void preload(const std::vector<std::string>& paths);
+  // Every PNG below <root>/<folder>, as paths without extension ("Sprite/Decor/Decor_3"), sorted.
+  static std::vector<std::string> list(std::string_view folder);
+
+  // Drops every cached sprite and texture and the sprite settings (the game's scene builder does
+  // this first, so every scene load starts from the files).
   static void clear();
   static size_t cached_count();
 };

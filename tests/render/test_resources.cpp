@@ -1,5 +1,6 @@
 // Resources by path: one decode per path, sprite and texture sharing one Texture, sprite settings
-// from sprite_meta.json, missing files as none logged once, and a cache that clears on reload.
+// from sprite_meta.json, missing files as none logged once, a cache that clears on reload, and
+// preloading a folder on several threads.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -99,6 +100,37 @@ TEST_F(ResourceFolder, ClearDropsTheCacheAndReloadsFresh) {
   TexturePtr second = Resources::texture("Sprite/Finger_2/Color_3");
   ASSERT_TRUE(second);
   EXPECT_NE(second->handle(), first->handle());
+}
+
+TEST_F(ResourceFolder, PreloadDecodesTheListedPathsOnceForTheLaterCalls) {
+  std::ofstream(dir / "Sprite/Garbage.png") << "this is not a picture";
+  std::ofstream(dir / "Sprite/notes.txt") << "not a picture either";
+  const std::vector<std::string> listed = Resources::list("Sprite");
+  EXPECT_EQ(listed, (std::vector<std::string>{"Sprite/Finger_2/Color_3", "Sprite/Frame", "Sprite/Garbage"}));
+  EXPECT_TRUE(Resources::list("Nowhere").empty());
+
+  TexturePtr kept = Resources::texture("Sprite/Frame");  // already cached: left as it is
+  log_set_echo(false);
+  log_clear();
+  std::vector<std::string> paths = listed;
+  paths.push_back("Sprite/Absent");
+  paths.push_back("Sprite/Frame");  // twice in the list
+  Resources::preload(paths);
+  log_set_echo(true);
+  EXPECT_EQ(Resources::cached_count(), 2u);
+  EXPECT_EQ(Resources::texture("Sprite/Frame"), kept);
+  TexturePtr t = Resources::texture("Sprite/Finger_2/Color_3");
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->width(), 64);
+  EXPECT_EQ(t->pixels().at(5, 5)[0], 255);
+  EXPECT_EQ(Resources::sprite("Sprite/Finger_2/Color_3")->texture, t);
+  EXPECT_FALSE(Resources::texture("Sprite/Garbage"));
+  EXPECT_FALSE(Resources::texture("Sprite/Absent"));
+  EXPECT_EQ(Resources::cached_count(), 2u) << "failed loads are remembered, not tried again";
+  int mentions = 0;
+  for (const std::string& l : log_lines())
+    if (l.find("Sprite/Absent.png") != std::string::npos) ++mentions;
+  EXPECT_EQ(mentions, 1);
 }
 
 TEST_F(ResourceFolder, FilePathJoinsRootPathAndExtension) {

@@ -14,6 +14,7 @@
 #include "engine/render/image.h"
 #include "engine/render/renderer.h"
 #include "engine/render/sprite_renderer.h"
+#include "nailart/C_SpriteNail.h"
 #include "shell/C_GameMananger.h"
 #include "shell/C_SaundMananger.h"
 #include "shell/C_Variable.h"
@@ -124,6 +125,31 @@ TEST(GameFlow, OneGameFromTheMenuThroughAFingerToTheReloadAndASecondGame) {
 // The fade layer's overlay lies above everything the menu and the workshop draw: at the frame the
 // screen has gone black nothing shows through, and once the workshop has faded in nothing of the
 // overlay is left.
+// A game paints into the nail library's colour textures; the next game starts from the art again.
+TEST(GameFlow, PaintDoesNotOutliveTheGameItWasMadeIn) {
+  test::SceneHarness h;
+  h.load();
+  h.step();
+  ASSERT_TRUE(C_SpriteNail::mc_this);
+  TexturePtr nail = C_SpriteNail::mc_this->mt_nailColorTexture[3];
+  ASSERT_TRUE(nail);
+  Image& px = nail->pixels();
+  const int x = px.width / 2, y = px.height / 2;
+  const std::array<uint8_t, 4> art{px.at(x, y)[0], px.at(x, y)[1], px.at(x, y)[2], px.at(x, y)[3]};
+  ASSERT_GT(art[3], 0) << "the middle of a nail is opaque";
+  for (int c = 0; c < 3; ++c) px.at(x, y)[c] = static_cast<uint8_t>(art[c] ^ 0x80);
+  nail->mark_dirty();
+
+  const int loads = h.world.scene_loads();
+  h.world.request_reload(0);
+  h.step();
+  ASSERT_EQ(h.world.scene_loads(), loads + 1);
+  h.step();
+  ASSERT_TRUE(C_SpriteNail::mc_this);
+  const Image& fresh = C_SpriteNail::mc_this->mt_nailColorTexture[3]->pixels();
+  for (int c = 0; c < 4; ++c) EXPECT_EQ(fresh.at(x, y)[c], art[c]) << "channel " << c;
+}
+
 TEST(GameFlow, TheFadeCoversTheWholeScreen) {
   test::SceneHarness h(nullptr, {.width = 540, .height = 960, .render = true});
   ASSERT_TRUE(h.renderer());
