@@ -74,7 +74,7 @@ bool fail(const char* what) {
 
 bool play_game(Player& p) {
   if (!p.wait_for([] { return C_Variable::mc_this && game_state().m_activButton; }, 3)) return fail("no menu");
-  p.step(90);  // the menu's intro and buttons settle
+  p.step(240);  // the menu's intro (bottles, stickers) and buttons settle
   p.phase("menu");
   if (!p.press("ButtonPlay")) return fail("no Play button");
   for (int s = 0; s <= 4; ++s) {
