@@ -3,7 +3,8 @@
 // submission (collecting, sorting and batching every active camera's sprites into the vertex
 // streams handed to SDL), and reports their median and 99th percentile; every 30th frame is also
 // drawn in full on the software rasteriser, whose cost (a GPU's work on a phone) is reported apart.
-// Then the longest frame, the start-up from nothing to the first menu frame on screen, and the
+// Then the longest frame, the start-up from nothing to the first menu frame on screen (median of
+// five starts), and the
 // process's peak resident memory. Each target figure also appears as a fraction of its target
 // (logic p99 1 ms, start-up 400 ms, peak memory 200 MB): under 1 is met.
 #include <benchmark/benchmark.h>
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "build_settings.h"
@@ -87,47 +89,71 @@ class TimedPlayer : public autoplay::Player {
   int frames_ = 0;
 };
 
+// One start of the game, from nothing to its first menu frame on screen, timed in four parts.
+struct Started {
+  std::unique_ptr<Window> window;  // declared first: outlives the world and the renderer
+  std::unique_ptr<World> world;
+  std::unique_ptr<Renderer> renderer;
+  double setup_ms = 0, scene_ms = 0, first_frame_ms = 0, first_draw_ms = 0;
+  double total_ms() const { return setup_ms + scene_ms + first_frame_ms + first_draw_ms; }
+};
+
+Started start_game(const std::string& data) {
+  Started g;
+  const double start = wall_us();
+  DataDir::set(data);
+  KeyValueStore::open(data);
+  Resources::set_root(settings::kResourceDir);
+  Audio::set_resource_root(settings::kResourceDir);
+  Window::Def wd;
+  wd.width = 1080;
+  wd.height = 1920;
+  wd.headless = true;
+  g.window = Window::create(wd);
+  g.world = std::make_unique<World>();
+  g.world->time().maximum_delta = 1;
+  if (g.window) g.renderer = Renderer::create(*g.window, {}, g.world.get());
+  if (!g.renderer) return g;
+  Input::install(*g.world);
+  Audio::attach(*g.world);
+  const double before_scene = wall_us();
+  g.world->load_scene(build_scene);
+  const double before_frame = wall_us();
+  g.renderer->set_frame_hook_enabled(false);
+  g.world->run_frame(autoplay::kStep);  // every controller starts
+  const double before_draw = wall_us();
+  g.renderer->render_frame();  // the first frame sends every texture it shows to the renderer
+  const double end = wall_us();
+  g.setup_ms = (before_scene - start) * 1e-3;
+  g.scene_ms = (before_frame - before_scene) * 1e-3;
+  g.first_frame_ms = (before_draw - before_frame) * 1e-3;
+  g.first_draw_ms = (end - before_draw) * 1e-3;
+  return g;
+}
+
 void BM_WholeGame(benchmark::State& state) {
   const std::string data = (std::filesystem::temp_directory_path() / "nail_bench_game").string();
   std::filesystem::remove_all(data);
   std::filesystem::create_directories(data);
   log_set_echo(false);
   for (auto _ : state) {
-    // Start-up: what the game does before its first frame, the first frame included.
-    const double start = wall_us();
-    DataDir::set(data);
-    KeyValueStore::open(data);
-    Resources::set_root(settings::kResourceDir);
-    Audio::set_resource_root(settings::kResourceDir);
-    Window::Def wd;
-    wd.width = 1080;
-    wd.height = 1920;
-    wd.headless = true;
-    auto window = Window::create(wd);
-    World world;
-    world.time().maximum_delta = 1;
-    auto renderer = window ? Renderer::create(*window, {}, &world) : nullptr;
-    if (!renderer) {
+    // One start and a whole game on it; then four more starts for the start-up median (the
+    // machine is shared: the median of five says more than one run). Peak memory is read before
+    // those, so it is the peak of one start and one game.
+    constexpr int kStarts = 5;
+    std::vector<double> totals;
+    Started g = start_game(data);
+    if (!g.renderer) {
       state.SkipWithError("no headless renderer");
       return;
     }
-    Input::install(world);
-    Audio::attach(world);
-    const double before_scene = wall_us();
-    world.load_scene(build_scene);
-    const double before_frame = wall_us();
-    renderer->set_frame_hook_enabled(false);
-    world.run_frame(autoplay::kStep);  // every controller starts
-    const double before_draw = wall_us();
-    renderer->render_frame();  // the first frame sends every texture it shows to the renderer
-    const double end = wall_us();
-    const double startup_ms = (end - start) * 1e-3;
-    state.counters["startup_setup_ms"] = (before_scene - start) * 1e-3;
-    state.counters["startup_scene_ms"] = (before_frame - before_scene) * 1e-3;
-    state.counters["startup_first_frame_ms"] = (before_draw - before_frame) * 1e-3;
-    state.counters["startup_first_draw_ms"] = (end - before_draw) * 1e-3;
+    totals.push_back(g.total_ms());
+    state.counters["startup_setup_ms"] = g.setup_ms;  // the parts of the first start
+    state.counters["startup_scene_ms"] = g.scene_ms;
+    state.counters["startup_first_frame_ms"] = g.first_frame_ms;
+    state.counters["startup_first_draw_ms"] = g.first_draw_ms;
 
-    TimedPlayer player(world, renderer.get());
+    TimedPlayer player(*g.world, g.renderer.get());
     if (!autoplay::play_game(player)) {
       state.SkipWithError("the autoplay stopped short");
       return;
@@ -135,6 +161,14 @@ void BM_WholeGame(benchmark::State& state) {
     rusage ru{};
     getrusage(RUSAGE_SELF, &ru);
     const double peak_mb = static_cast<double>(ru.ru_maxrss) / 1024.0;
+
+    for (int i = 1; i < kStarts; ++i) {
+      g = Started{};
+      KeyValueStore::close();
+      g = start_game(data);
+      totals.push_back(g.total_ms());
+    }
+    const double startup_ms = percentile(totals, 0.5);
     const double logic_p99 = percentile(player.logic, 0.99);
     state.counters["frames"] = static_cast<double>(player.logic.size());
     state.counters["logic_p50_us"] = percentile(player.logic, 0.5);
@@ -144,6 +178,7 @@ void BM_WholeGame(benchmark::State& state) {
     state.counters["sw_draw_p50_ms"] = percentile(player.draw, 0.5) * 1e-3;
     state.counters["longest_frame_ms"] = player.longest_wall * 1e-3;
     state.counters["startup_ms"] = startup_ms;
+    state.counters["startup_min_ms"] = percentile(totals, 0);
     state.counters["peak_MB"] = peak_mb;
     state.counters["logic_p99_of_target"] = logic_p99 / 1000.0;
     state.counters["startup_of_target"] = startup_ms / 400.0;
