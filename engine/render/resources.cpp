@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "build_settings.h"
 #include "engine/core/log.h"
@@ -80,64 +81,60 @@ std::string Resources::file_path(std::string_view path, std::string_view ext) {
   return p;
 }
 
-TexturePtr Resources::texture(std::string_view path) {
-  Cache& c = cache();
-  const std::string key(path);
-  if (auto it = c.textures.find(key); it != c.textures.end()) return it->second;
-  const std::string file = file_path(path, "png");
-  std::string error;
-  std::optional<Image> im = png_load_file(file, &error);
+namespace {
+// Caches what loading `key` gave: its texture, or none (logged once) when the file did not load.
+TexturePtr keep(Cache& c, const std::string& key, std::optional<Image> image, const std::string& error) {
   TexturePtr t;
-  if (im) {
-    t = Texture::from_image(std::move(*im), key);
+  if (image) {
+    t = Texture::from_image(std::move(*image), key);
   } else {
+    const std::string file = Resources::file_path(key, "png");
     log_once("resource-missing:" + file, "Resources: cannot load " + file + ": " + error);
   }
   c.textures.emplace(key, t);
   return t;
 }
+}  // namespace
+
+TexturePtr Resources::texture(std::string_view path) {
+  Cache& c = cache();
+  const std::string key(path);
+  if (auto it = c.textures.find(key); it != c.textures.end()) return it->second;
+  std::string error;
+  std::optional<Image> image = png_load_file(file_path(path, "png"), &error);
+  return keep(c, key, std::move(image), error);
+}
 
 void Resources::preload(const std::vector<std::string>& paths) {
   Cache& c = cache();
-  std::vector<std::string> todo;
-  for (const std::string& p : paths)
-    if (!c.textures.count(p) && std::find(todo.begin(), todo.end(), p) == todo.end()) todo.push_back(p);
-  if (todo.empty()) return;
-  // Biggest files first, so the longest decodes do not start last and hold up the end.
-  std::vector<std::pair<uintmax_t, std::string>> by_size;
-  for (std::string& p : todo) {
-    std::error_code ec;
-    const uintmax_t size = std::filesystem::file_size(file_path(p, "png"), ec);
-    by_size.emplace_back(ec ? 0 : size, std::move(p));
-  }
-  std::stable_sort(by_size.begin(), by_size.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-  for (size_t i = 0; i < todo.size(); ++i) todo[i] = std::move(by_size[i].second);
-  struct Result {
+  struct Job {
+    std::string key;
+    uintmax_t file_size = 0;
     std::optional<Image> image;
     std::string error;
   };
-  std::vector<Result> results(todo.size());
+  std::vector<Job> jobs;
+  std::unordered_set<std::string> listed;
+  for (const std::string& p : paths)
+    if (!c.textures.count(p) && listed.insert(p).second) {
+      std::error_code ec;
+      const uintmax_t size = std::filesystem::file_size(file_path(p, "png"), ec);
+      jobs.push_back({p, ec ? 0 : size, std::nullopt, {}});
+    }
+  // Biggest files first, so the longest decodes do not start last and hold up the end.
+  std::stable_sort(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) { return a.file_size > b.file_size; });
   std::atomic<size_t> next{0};
   auto work = [&] {
-    for (size_t i; (i = next.fetch_add(1)) < todo.size();)
-      results[i].image = png_load_file(file_path(todo[i], "png"), &results[i].error);
+    for (size_t i; (i = next.fetch_add(1)) < jobs.size();)
+      jobs[i].image = png_load_file(file_path(jobs[i].key, "png"), &jobs[i].error);
   };
   // Decoding is most of start-up; textures are made on this thread (their handles are not shared).
-  const size_t threads = std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), 8, todo.size()});
+  const size_t threads = std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), 8, jobs.size()});
   std::vector<std::thread> pool;
   for (size_t t = 1; t < threads; ++t) pool.emplace_back(work);
   work();
   for (std::thread& t : pool) t.join();
-  for (size_t i = 0; i < todo.size(); ++i) {
-    TexturePtr t;
-    if (results[i].image) {
-      t = Texture::from_image(std::move(*results[i].image), todo[i]);
-    } else {
-      const std::string file = file_path(todo[i], "png");
-      log_once("resource-missing:" + file, "Resources: cannot load " + file + ": " + results[i].error);
-    }
-    c.textures.emplace(todo[i], t);
-  }
+  for (Job& j : jobs) keep(c, j.key, std::move(j.image), j.error);
 }
 
 std::vector<std::string> Resources::list(std::string_view folder) {
