@@ -17,15 +17,9 @@
 #include <memory>
 #include <vector>
 
-#include "build_settings.h"
-#include "engine/audio/audio.h"
 #include "engine/core/engine.h"
-#include "engine/input/input.h"
-#include "engine/platform/window.h"
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
-#include "engine/render/resources.h"
-#include "engine/storage/files.h"
 #include "engine/storage/kv_store.h"
 #include "scene/scene.h"
 #include "tools/autoplayer/player.h"
@@ -64,15 +58,11 @@ class TimedPlayer : public autoplay::Player {
     for (int i = 0; i < n; ++i) {
       renderer_->set_frame_hook_enabled(false);  // phase() turns it on to picture a frame
       const double w0 = wall_us(), t0 = thread_cpu_us();
-      double w1 = 0;
       world_.run_frame(autoplay::kStep);
       const double t1 = thread_cpu_us();
-      std::vector<Camera*> cams;
       for (Camera* c : world_.find_components<Camera>())
-        if (c->is_active_and_enabled()) cams.push_back(c);
-      for (Camera* c : cams) renderer_->prepare(*c);
-      const double t2 = thread_cpu_us();
-      w1 = wall_us();
+        if (c->is_active_and_enabled()) renderer_->prepare(*c);
+      const double t2 = thread_cpu_us(), w1 = wall_us();
       if (++frames_ % 30 == 0) {
         renderer_->render_frame();
         draw.push_back(thread_cpu_us() - t2);
@@ -91,9 +81,7 @@ class TimedPlayer : public autoplay::Player {
 
 // One start of the game, from nothing to its first menu frame on screen, timed in four parts.
 struct Started {
-  std::unique_ptr<Window> window;  // declared first: outlives the world and the renderer
-  std::unique_ptr<World> world;
-  std::unique_ptr<Renderer> renderer;
+  std::unique_ptr<autoplay::HeadlessGame> game;
   double setup_ms = 0, scene_ms = 0, first_frame_ms = 0, first_draw_ms = 0;
   double total_ms() const { return setup_ms + scene_ms + first_frame_ms + first_draw_ms; }
 };
@@ -101,28 +89,17 @@ struct Started {
 Started start_game(const std::string& data) {
   Started g;
   const double start = wall_us();
-  DataDir::set(data);
-  KeyValueStore::open(data);
-  Resources::set_root(settings::kResourceDir);
-  Audio::set_resource_root(settings::kResourceDir);
-  Window::Def wd;
-  wd.width = 1080;
-  wd.height = 1920;
-  wd.headless = true;
-  g.window = Window::create(wd);
-  g.world = std::make_unique<World>();
-  g.world->time().maximum_delta = 1;
-  if (g.window) g.renderer = Renderer::create(*g.window, {}, g.world.get());
-  if (!g.renderer) return g;
-  Input::install(*g.world);
-  Audio::attach(*g.world);
+  g.game = autoplay::start_headless(1080, 1920, data);
+  if (!g.game) return g;
+  World& world = *g.game->world;
+  Renderer& renderer = *g.game->renderer;
   const double before_scene = wall_us();
-  g.world->load_scene(build_scene);
+  world.load_scene(build_scene);
   const double before_frame = wall_us();
-  g.renderer->set_frame_hook_enabled(false);
-  g.world->run_frame(autoplay::kStep);  // every controller starts
+  renderer.set_frame_hook_enabled(false);
+  world.run_frame(autoplay::kStep);  // every controller starts
   const double before_draw = wall_us();
-  g.renderer->render_frame();  // the first frame sends every texture it shows to the renderer
+  renderer.render_frame();  // the first frame sends every texture it shows to the renderer
   const double end = wall_us();
   g.setup_ms = (before_scene - start) * 1e-3;
   g.scene_ms = (before_frame - before_scene) * 1e-3;
@@ -143,7 +120,7 @@ void BM_WholeGame(benchmark::State& state) {
     constexpr int kStarts = 5;
     std::vector<double> totals;
     Started g = start_game(data);
-    if (!g.renderer) {
+    if (!g.game) {
       state.SkipWithError("no headless renderer");
       return;
     }
@@ -153,7 +130,7 @@ void BM_WholeGame(benchmark::State& state) {
     state.counters["startup_first_frame_ms"] = g.first_frame_ms;
     state.counters["startup_first_draw_ms"] = g.first_draw_ms;
 
-    TimedPlayer player(*g.world, g.renderer.get());
+    TimedPlayer player(*g.game->world, g.game->renderer.get());
     if (!autoplay::play_game(player)) {
       state.SkipWithError("the autoplay stopped short");
       return;

@@ -8,14 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "build_settings.h"
-#include "engine/audio/audio.h"
 #include "engine/core/engine.h"
-#include "engine/input/input.h"
-#include "engine/platform/window.h"
-#include "engine/render/renderer.h"
-#include "engine/render/resources.h"
-#include "engine/storage/files.h"
 #include "engine/storage/kv_store.h"
 #include "scene/scene.h"
 #include "tools/autoplayer/player.h"
@@ -35,32 +28,11 @@ int main(int argc, char** argv) {
   }
   std::filesystem::create_directories(out + "/data");
   log_set_echo(false);
-  DataDir::set(out + "/data");
-  KeyValueStore::open(out + "/data");
-  Resources::set_root(settings::kResourceDir);
-  Audio::set_resource_root(settings::kResourceDir);
+  auto game = autoplay::start_headless(width, height, out + "/data");
+  if (!game) return 1;
+  game->world->load_scene(build_scene);
 
-  Window::Def wd;
-  wd.width = width;
-  wd.height = height;
-  wd.headless = true;
-  auto window = Window::create(wd);
-  if (!window) {
-    std::printf("autoplay stopped: no headless window\n");
-    return 1;
-  }
-  World world;
-  world.time().maximum_delta = 1;
-  auto renderer = Renderer::create(*window, {}, &world);
-  if (!renderer) {
-    std::printf("autoplay stopped: no renderer\n");
-    return 1;
-  }
-  Input::install(world);
-  Audio::attach(world);
-  world.load_scene(build_scene);
-
-  autoplay::Player player(world, renderer.get(), out);
+  autoplay::Player player(*game->world, game->renderer.get(), out);
   const bool ok = autoplay::play_game(player);
   std::printf("---- engine log\n");
   for (const auto& line : log_lines()) std::printf("%s\n", line.c_str());

@@ -3,10 +3,14 @@
 
 #include <cstdio>
 
+#include "build_settings.h"
+#include "engine/audio/audio.h"
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
 #include "engine/render/camera.h"
-#include "engine/render/renderer.h"
+#include "engine/render/resources.h"
+#include "engine/storage/files.h"
+#include "engine/storage/kv_store.h"
 #include "hand/C_Finger.h"
 #include "hand/C_MG_FingerController.h"
 #include "shell/C_Variable.h"
@@ -14,6 +18,33 @@
 using namespace eng;
 
 namespace autoplay {
+
+std::unique_ptr<HeadlessGame> start_headless(int width, int height, const std::string& data_dir) {
+  DataDir::set(data_dir);
+  KeyValueStore::open(data_dir);
+  Resources::set_root(settings::kResourceDir);
+  Audio::set_resource_root(settings::kResourceDir);
+  auto g = std::make_unique<HeadlessGame>();
+  Window::Def wd;
+  wd.width = width;
+  wd.height = height;
+  wd.headless = true;
+  g->window = Window::create(wd);
+  if (!g->window) {
+    std::printf("autoplay stopped: no headless window\n");
+    return nullptr;
+  }
+  g->world = std::make_unique<World>();
+  g->world->time().maximum_delta = 1;
+  g->renderer = Renderer::create(*g->window, {}, g->world.get());
+  if (!g->renderer) {
+    std::printf("autoplay stopped: no renderer\n");
+    return nullptr;
+  }
+  Input::install(*g->world);
+  Audio::attach(*g->world);
+  return g;
+}
 
 Player::Player(World& w, Renderer* r, std::string out) : world_(w), renderer_(r), out_(std::move(out)) {
   if (renderer_) renderer_->set_frame_hook_enabled(!skip_frames_between_phases);
