@@ -318,19 +318,18 @@ void World::stop_task(Component* owner, std::string_view name) {
   std::vector<TaskId> ids;
   for (auto& t : owner->tasks_)
     if (t->name == name) ids.push_back(t->id);
-  for (TaskId id : ids) {
-    auto it = tasks_.find(id);
-    if (it == tasks_.end()) continue;
-    if (it->second->executing)
-      it->second->cancelled = true;
-    else
-      finish(it->second);
-  }
+  stop_tasks(ids);
 }
 
 void World::stop_all_tasks(Component* owner) {
   std::vector<TaskId> ids;
   for (auto& t : owner->tasks_) ids.push_back(t->id);
+  stop_tasks(ids);
+}
+
+// A task that is running right now (it stopped itself or its owner) ends at its next suspension;
+// the others end at once.
+void World::stop_tasks(const std::vector<TaskId>& ids) {
   for (TaskId id : ids) {
     auto it = tasks_.find(id);
     if (it == tasks_.end()) continue;

@@ -112,6 +112,7 @@ class World {
   void flush_destroys();
   void run_hooks(Phase p);
   void run_starts();
+  void stop_tasks(const std::vector<TaskId>& ids);
   void run_tasks(bool end_of_frame);
   void resume(TaskEntry* e);
   void finish(TaskEntry* e);
