@@ -34,21 +34,22 @@ eng::Task C_ButtonFinger::IEActivFinger() {
 eng::Task C_ButtonFinger::IEReloadedFinger() {
   const eng::Time& time = game_object().world().time();
   C_Variable& v = game_state();
-  float t = 0;
-  while (t < 1) {  // marker 0 fades while marker 1 grows
-    t += kRate * time.delta;
-    set_marker(0, v.f_ScaleFinger_1(t));
-    set_marker(1, v.f_ScaleFinger_0(t));
-    co_await eng::next_frame();
+  for (;;) {  // until the task is stopped
+    float t = 0;
+    while (t < 1) {  // marker 0 fades while marker 1 grows
+      t += kRate * time.delta;
+      set_marker(0, v.f_ScaleFinger_1(t));
+      set_marker(1, v.f_ScaleFinger_0(t));
+      co_await eng::next_frame();
+    }
+    t = 0;
+    while (t < 1) {  // and the other way round
+      t += kRate * time.delta;
+      set_marker(1, v.f_ScaleFinger_1(t));
+      set_marker(0, v.f_ScaleFinger_0(t));
+      co_await eng::next_frame();
+    }
   }
-  t = 0;
-  while (t < 1) {  // and the other way round
-    t += kRate * time.delta;
-    set_marker(1, v.f_ScaleFinger_1(t));
-    set_marker(0, v.f_ScaleFinger_0(t));
-    co_await eng::next_frame();
-  }
-  start_task("IEReloadedFinger", IEReloadedFinger());
 }
 
 void C_ButtonFinger::on_press() {

@@ -129,11 +129,12 @@ Task C_MenyAnimation::IEWorkStickers() {
 
 Task C_MenyAnimation::IEBrushWork() {
   const eng::Time& time = game_object().world().time();
-  float t = 0;
-  while (t < 1) {
-    t += kBrushRate * time.delta;
-    if (eng::GameObject* go = mt_brush.get()) go->transform.set_local_rotation_z(ac_workBrush.evaluate(t));
-    co_await eng::next_frame();
+  for (;;) {  // until the task is stopped
+    float t = 0;
+    while (t < 1) {
+      t += kBrushRate * time.delta;
+      if (eng::GameObject* go = mt_brush.get()) go->transform.set_local_rotation_z(ac_workBrush.evaluate(t));
+      co_await eng::next_frame();
+    }
   }
-  start_task("IEBrushWork", IEBrushWork());
 }

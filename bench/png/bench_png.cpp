@@ -402,7 +402,7 @@ int main(int argc, char** argv) {
         return 1;
       }
       add(std::string("decode ") + file_name, d.name, file->size(),
-          [fn = d.fn, file] { benchmark::DoNotOptimize(fn(*file)); });
+          [fn = d.fn, bytes = file] { benchmark::DoNotOptimize(fn(*bytes)); });
     }
 
   // Interleave the repetitions so that a slow moment of the machine is shared by all.

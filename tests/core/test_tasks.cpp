@@ -39,10 +39,10 @@ struct Runner : Component {
       co_await next_frame();
     }
   }
-  Task loop_once() {
+  Task loop_once(int restarts) {
     ++loops;
     co_await next_frame();
-    start_task("loop", loop_once());  // ends by starting a new instance of itself
+    if (restarts > 0) start_task("loop", loop_once(restarts - 1));  // a new instance of itself
   }
   Task short_job() {
     co_await next_frame();
@@ -112,10 +112,16 @@ TEST_F(Fixture, StopByNameStopsEveryInstanceAndFreesFrames) {
 }
 
 TEST_F(Fixture, TaskThatRestartsItselfLoops) {
-  r->start_task("loop", r->loop_once());
+  r->start_task("loop", r->loop_once(12));
   frames(10);
   EXPECT_EQ(r->loops, 11);
   EXPECT_EQ(r->running_count("loop"), 1);
+  frames(2);  // the last instance starts no other
+  EXPECT_EQ(r->loops, 13);
+  EXPECT_EQ(r->running_count("loop"), 1);
+  frames(1);
+  EXPECT_EQ(r->loops, 13);
+  EXPECT_EQ(r->running_count("loop"), 0);
 }
 
 TEST_F(Fixture, WaitingForAnotherTaskResumesInTheFrameItEnds) {

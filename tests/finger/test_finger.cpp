@@ -487,7 +487,7 @@ TEST_F(FingerTest, TheRhinestoneMovesOntoTheSameSpotOfTheHandsNail) {
   EXPECT_FLOAT_EQ(z2, -0.02f);
   ASSERT_TRUE(at_step(7));
   ASSERT_TRUE(h.press("ButtonBack"));
-  ASSERT_TRUE(h.run_until([&] { return second->off == 1; }, 2));
+  ASSERT_TRUE(h.run_until([d = second] { return d->off == 1; }, 2));
   // The finger slides out at 0.8 per second (75 frames) and only then the rhinestone moves.
   int frames = 0;
   while (second->moved == 0 && frames < 200) {
