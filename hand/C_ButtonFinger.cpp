@@ -1,6 +1,7 @@
 // Finger button: the marker pulse and the press that opens the finger.
 #include "hand/C_ButtonFinger.h"
 
+#include "engine/core/tween.h"
 #include "engine/core/world.h"
 #include "shell/C_GameMananger.h"
 #include "shell/C_Variable.h"
@@ -22,10 +23,9 @@ eng::Task C_ButtonFinger::IEActivFinger() {
   co_await eng::wait_seconds(1.5f);
   const eng::Time& time = game_object().world().time();
   C_Variable& v = game_state();
-  float t = 0;
-  while (t < 1) {
-    t += kRate * time.delta;
-    set_marker(0, v.f_ScaleFinger_0(t));
+  eng::Ramp t(0, 1, kRate, eng::End::Reached);
+  while (t.step(time.delta)) {
+    set_marker(0, v.f_ScaleFinger_0(t.value()));
     co_await eng::next_frame();
   }
   start_task("IEReloadedFinger", IEReloadedFinger());
@@ -35,19 +35,13 @@ eng::Task C_ButtonFinger::IEReloadedFinger() {
   const eng::Time& time = game_object().world().time();
   C_Variable& v = game_state();
   for (;;) {  // until the task is stopped
-    float t = 0;
-    while (t < 1) {  // marker 0 fades while marker 1 grows
-      t += kRate * time.delta;
-      set_marker(0, v.f_ScaleFinger_1(t));
-      set_marker(1, v.f_ScaleFinger_0(t));
-      co_await eng::next_frame();
-    }
-    t = 0;
-    while (t < 1) {  // and the other way round
-      t += kRate * time.delta;
-      set_marker(1, v.f_ScaleFinger_1(t));
-      set_marker(0, v.f_ScaleFinger_0(t));
-      co_await eng::next_frame();
+    for (int grow = 1; grow >= 0; --grow) {  // marker 0 fades while marker 1 grows, then the other way round
+      eng::Ramp t(0, 1, kRate, eng::End::Reached);
+      while (t.step(time.delta)) {
+        set_marker(1 - grow, v.f_ScaleFinger_1(t.value()));
+        set_marker(grow, v.f_ScaleFinger_0(t.value()));
+        co_await eng::next_frame();
+      }
     }
   }
 }

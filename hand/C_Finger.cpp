@@ -1,6 +1,7 @@
 // Close-up finger: set-up, the slide in with the hand-over to the painting, the slide out.
 #include "hand/C_Finger.h"
 
+#include "engine/core/tween.h"
 #include "engine/core/world.h"
 #include "hand/C_MG_FingerController.h"
 #include "nailart/C_SpriteNail.h"
@@ -21,10 +22,9 @@ void C_Finger::f_StartGame(int _idFinger) {
 
 eng::Task C_Finger::IEMuveFinger(int _idFinger) {
   const eng::Time& time = game_object().world().time();
-  float t = 0;
-  while (t < 1) {
-    t += kRate * time.delta;
-    transform().local_position = {0, ac_muveFinger.evaluate(t), -5};
+  eng::Ramp t(0, 1, kRate, eng::End::Reached);
+  while (t.step(time.delta)) {
+    transform().local_position = {0, ac_muveFinger.evaluate(t.value()), -5};
     co_await eng::next_frame();
   }
   transform().local_position = kWorkPosition;
@@ -42,10 +42,9 @@ eng::Task C_Finger::IEMuveFinger(int _idFinger) {
 eng::Task C_Finger::IEDiactivFinger() {
   if (c_decorMuve) c_decorMuve->f_OffDecor();
   const eng::Time& time = game_object().world().time();
-  float t = 1;
-  while (t > 0) {
-    t -= kRate * time.delta;
-    transform().local_position = {0, ac_muveFinger.evaluate(t), -5};
+  eng::Ramp t(1, 0, kRate, eng::End::Reached);
+  while (t.step(time.delta)) {
+    transform().local_position = {0, ac_muveFinger.evaluate(t.value()), -5};
     co_await eng::next_frame();
   }
   if (c_decorMuve)

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/log.h"
+#include "engine/core/tween.h"
 #include "engine/core/world.h"
 #include "hand/C_BG.h"
 #include "hand/C_HandColor.h"
@@ -72,10 +73,10 @@ void C_HandConstructor::f_ActivHandMuve(int _idHandMuve) {
 
 Task C_HandConstructor::IEActivMuve() {
   const eng::Time& time = game_object().world().time();
-  float t = 1;
-  while (t > 0) {
-    t -= time.delta;
+  eng::Ramp r(1, 0, 1, eng::End::Reached);
+  while (r.step(time.delta)) {
     if (eng::Transform* h = mt_handTransform.get()) {
+      const float t = r.value();
       h->local_position = {ac_muveX(t), ac_muveY(t), -1};
       const float s = ac_scale(t);
       h->local_scale = {s, s, 1};
@@ -93,23 +94,14 @@ Task C_HandConstructor::IEActivMuve() {
 
 Task C_HandConstructor::IEActivGallary(bool _activ) {
   const eng::Time& time = game_object().world().time();
-  if (_activ) {
-    float t = 0;
-    while (t < 1) {
-      t += time.delta;
-      if (mt_handTransform) mt_handTransform->local_position.y = ac_gallary(t);
-      co_await eng::next_frame();
-    }
-    if (mg_hand) mg_hand->set_active(false);
-  } else {
-    if (mg_hand) mg_hand->set_active(true);
-    float t = 1;
-    while (t > 0) {
-      t -= time.delta;
-      if (mt_handTransform) mt_handTransform->local_position.y = ac_gallary(t);
-      co_await eng::next_frame();
-    }
+  // Out along the gallery curve (then hidden), or shown and back along it.
+  if (!_activ && mg_hand) mg_hand->set_active(true);
+  eng::Ramp t(_activ ? 0.f : 1.f, _activ ? 1.f : 0.f, 1, eng::End::Reached);
+  while (t.step(time.delta)) {
+    if (mt_handTransform) mt_handTransform->local_position.y = ac_gallary(t.value());
+    co_await eng::next_frame();
   }
+  if (_activ && mg_hand) mg_hand->set_active(false);
 }
 
 void C_HandConstructor::f_PhotoOn() {

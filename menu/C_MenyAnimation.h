@@ -46,4 +46,11 @@ class C_MenyAnimation : public eng::Component {
   eng::Task IEWorkHeart();
   eng::Task IEWorkStickers();
   eng::Task IEBrushWork();
+
+ private:
+  enum class Set { Decor, Heart, Stickers };
+  struct Parts;
+  Parts parts(Set set);
+  eng::Task enter(Set set);  // each piece in turn drops in, then the set idles
+  eng::Task idle(Set set);   // one random piece moves through one idle cycle, then another
 };

@@ -1,6 +1,7 @@
 // Shared button behaviour: slides, parking, the press pulse and the gated press.
 #include "shell/C_AnimatedButton.h"
 
+#include "engine/core/tween.h"
 #include "engine/core/world.h"
 #include "shell/C_Variable.h"
 
@@ -45,39 +46,36 @@ void C_AnimatedButton::f_RestartPos() {
 
 eng::Task C_AnimatedButton::IEMuve() {
   const eng::Time& time = game_object().world().time();
-  float t = 0;
-  while (t < 1) {
-    t += time.delta;
-    write(ac_muve.evaluate(t));
+  eng::Ramp t(0, 1, 1, eng::End::Reached);
+  while (t.step(time.delta)) {
+    write(ac_muve.evaluate(t.value()));
     co_await eng::next_frame();
   }
 }
 
 void C_AnimatedButton::apply_scale(float s) { trans().local_scale = {s, s, 1}; }
 
+namespace {
+// The press pulse: down to 0.9, up to 1.1, back to 1, at one scale unit a second. Each leg writes
+// its first step as it starts; only the first leg shows that step for a frame of its own.
+struct PulseLeg {
+  float from, to;
+  bool own_frame;
+};
+constexpr PulseLeg kPulse[] = {{1, 0.9f, true}, {0.9f, 1.1f, false}, {1.1f, 1, false}};
+}  // namespace
+
 eng::Task C_AnimatedButton::IEScale() {
   const eng::Time& time = game_object().world().time();
-  float s = 1 - time.delta;
-  apply_scale(s);
-  co_await eng::next_frame();
-  while (s > 0.9f) {
-    s -= time.delta;
-    apply_scale(s);
-    co_await eng::next_frame();
-  }
-  s = 0.9f + time.delta;
-  apply_scale(s);
-  while (s < 1.1f) {
-    s += time.delta;
-    apply_scale(s);
-    co_await eng::next_frame();
-  }
-  s = 1.1f - time.delta;
-  apply_scale(s);
-  while (s > 1) {
-    s -= time.delta;
-    apply_scale(s);
-    co_await eng::next_frame();
+  for (const PulseLeg leg : kPulse) {
+    eng::Ramp s(leg.from, leg.to, 1, eng::End::Reached);
+    s.advance(time.delta);
+    apply_scale(s.value());
+    if (leg.own_frame) co_await eng::next_frame();
+    while (s.step(time.delta)) {
+      apply_scale(s.value());
+      co_await eng::next_frame();
+    }
   }
   if (def_.act_at_end) action();
 }

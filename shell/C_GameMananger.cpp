@@ -5,6 +5,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/time.h"
+#include "engine/core/tween.h"
 #include "engine/core/world.h"
 #include "services/AdsPlugin.h"
 #include "shell/C_UIController.h"
@@ -47,22 +48,20 @@ Task C_GameMananger::IEStartGame() {
 
 Task C_GameMananger::IEStartPreloader() {
   if (mh_preloader) mh_preloader->set_active(true);
-  double progress = 0;
   const eng::Time& time = game_object().world().time();
-  while (progress < 1) {
-    progress += static_cast<double>(time.delta) * kFadeRate;
-    set_overlay(static_cast<float>(progress));
+  eng::RampD fade(0, 1, kFadeRate, eng::End::Reached);
+  while (fade.step(time.delta)) {
+    set_overlay(static_cast<float>(fade.value()));
     co_await eng::next_frame();
   }
 }
 
 Task C_GameMananger::fade_from_black(bool show_workshop) {
   if (show_workshop && mg_bgGame) mg_bgGame->set_active(true);
-  double progress = 1;
   const eng::Time& time = game_object().world().time();
-  while (progress > 0) {
-    progress -= static_cast<double>(time.delta) * kFadeRate;
-    set_overlay(static_cast<float>(progress));
+  eng::RampD fade(1, 0, kFadeRate, eng::End::Reached);
+  while (fade.step(time.delta)) {
+    set_overlay(static_cast<float>(fade.value()));
     co_await eng::next_frame();
   }
   set_overlay(0);
@@ -125,11 +124,10 @@ void C_GameMananger::ReturnToMainMenu() { start_task("IEDoneGameBackToMenu", IED
 
 Task C_GameMananger::IEDoneGameBackToMenu() {
   if (mh_preloader) mh_preloader->set_active(true);
-  double progress = 0;
   const eng::Time& time = game_object().world().time();
-  while (progress < 1) {
-    progress += static_cast<double>(time.delta) * kFadeRate;
-    set_overlay(static_cast<float>(progress));
+  eng::RampD fade(0, 1, kFadeRate, eng::End::Reached);
+  while (fade.step(time.delta)) {
+    set_overlay(static_cast<float>(fade.value()));
     co_await eng::next_frame();
   }
   set_overlay(1);
@@ -143,27 +141,24 @@ void C_GameMananger::ReturnToMainMenuAfterPhoto() { start_task("IEDoneGameAfterP
 Task C_GameMananger::IEDoneGameAfterPhoto() {
   const eng::Time& time = game_object().world().time();
   if (mh_preloader) mh_preloader->set_active(true);
-  double progress = 0;
-  while (progress <= 1) {
-    progress += static_cast<double>(time.delta) * kFadeRate;
-    set_overlay(static_cast<float>(progress));
+  eng::RampD to_black(0, 1, kFadeRate, eng::End::Passed);
+  while (to_black.step(time.delta)) {
+    set_overlay(static_cast<float>(to_black.value()));
     co_await eng::next_frame();
   }
   set_overlay(1);
   if (screenchotPhoto) screenchotPhoto->HidePhotoFrame();
   if (character) character->ActivateFinalAnimation();
-  progress = 1;
-  while (progress >= 0) {  // the first step of the fade from black runs in this same frame
-    progress -= static_cast<double>(time.delta) * kFadeRate;
-    set_overlay(static_cast<float>(progress));
+  eng::RampD from_black(1, 0, kFadeRate, eng::End::Passed);
+  while (from_black.step(time.delta)) {  // its first step runs in this same frame
+    set_overlay(static_cast<float>(from_black.value()));
     co_await eng::next_frame();
   }
   set_overlay(0);
   co_await eng::wait_seconds(8);
-  progress = 0;
-  while (progress <= 1) {
-    progress += static_cast<double>(time.delta) * kFadeRate;
-    set_overlay(static_cast<float>(progress));
+  eng::RampD to_black_again(0, 1, kFadeRate, eng::End::Passed);
+  while (to_black_again.step(time.delta)) {
+    set_overlay(static_cast<float>(to_black_again.value()));
     co_await eng::next_frame();
   }
   if (character) character->Deactivate();

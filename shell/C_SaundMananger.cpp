@@ -1,6 +1,7 @@
 // Sound manager: the clip tables, the music change and the drop-while-playing rule.
 #include "shell/C_SaundMananger.h"
 
+#include "engine/core/tween.h"
 #include "engine/core/world.h"
 
 const std::array<const char*, 2> C_SaundMananger::kBgPaths = {"Saund/BG/BG_0", "Saund/BG/BG_1"};
@@ -29,27 +30,25 @@ void C_SaundMananger::f_AddSaund() {
 void C_SaundMananger::f_ActivBG() { start_task("IEBG", IEBG()); }
 
 eng::Task C_SaundMananger::IEBG() {
+  // The menu music fades out, the game music starts and fades in, at one volume unit a second.
+  // Each fade writes its first step as it starts and shows it for a frame of its own.
   const eng::Time& time = game_object().world().time();
-  float v = 1 - time.delta;
-  if (ma_bg) ma_bg->set_volume(v);
-  co_await eng::next_frame();
-  while (v > 0) {
-    v -= time.delta;
-    if (ma_bg) ma_bg->set_volume(v);
+  eng::Ramp out(1, 0, 1, eng::End::Reached);
+  out.advance(time.delta);
+  do {
+    if (ma_bg) ma_bg->set_volume(out.value());
     co_await eng::next_frame();
-  }
+  } while (out.step(time.delta));
   if (ma_bg) {
     ma_bg->clip = ma_bgClip.size() > 1 ? ma_bgClip[1] : nullptr;
     ma_bg->play();
   }
-  v = time.delta;
-  if (ma_bg) ma_bg->set_volume(v);
-  co_await eng::next_frame();
-  while (v < 1) {
-    v += time.delta;
-    if (ma_bg) ma_bg->set_volume(v);
+  eng::Ramp in(0, 1, 1, eng::End::Reached);
+  in.advance(time.delta);
+  do {
+    if (ma_bg) ma_bg->set_volume(in.value());
     co_await eng::next_frame();
-  }
+  } while (in.step(time.delta));
 }
 
 void C_SaundMananger::play_unless_busy(eng::AudioSource* src, const std::shared_ptr<eng::AudioClip>& clip) {
