@@ -56,7 +56,10 @@ int main(int /*argc*/, char** argv) {
   window->add_event_listener([&world](const SDL_Event& e) {
     const platform::AppEvent ev = platform::handle_app_event(e, world);
     if (ev == platform::AppEvent::Paused) eng::Audio::set_suspended(true);
-    if (ev == platform::AppEvent::Resumed) eng::Audio::set_suspended(false);
+    if (ev == platform::AppEvent::Resumed) {
+      eng::Audio::set_suspended(false);
+      eng::KeyValueStore::retry();  // space or access may be back; a no-op when it is writable
+    }
   });
   world.load_scene(build_scene);
 

@@ -5,10 +5,10 @@
 
 #include <SDL.h>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -61,7 +61,23 @@ const char* bad_plain_name(std::string_view n) {
   if (n.front() == '.') return "name starts with '.'";
   for (char c : n)
     if (c == '/' || c == '\\' || c == '\0') return "not a plain file name";
+  if (n.substr(0, files::kStoreFileName.size()) == files::kStoreFileName) return "the key-value store's file";
   return nullptr;
+}
+
+// Temporary files of write_all: the prefix, then random characters (or, from older builds, the
+// process id and a counter).
+constexpr std::string_view kTempPrefix = ".tmp-";
+
+// A write killed between creating its temporary file and renaming it leaves the file behind;
+// nothing else can be using one when the game starts, so they go.
+void remove_stale_temporaries(const std::string& dir) {
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind(kTempPrefix, 0) != 0 || e.is_symlink(ec) || !e.is_regular_file(ec)) continue;
+    if (::unlink(e.path().c_str()) != 0) log("DataDir: cannot remove the stale temporary " + name + ": " + std::strerror(errno));
+  }
 }
 
 std::string full(const std::string& name) { return DataDir::path() + "/" + name; }
@@ -88,6 +104,21 @@ bool write_fully(int fd, const uint8_t* p, size_t n) {
   return true;
 }
 
+// Creates a new temporary file in the data directory under a random name that cannot be guessed
+// or collide with a leftover (O_EXCL, tried again on the rare collision). -1 with errno on failure.
+int create_temporary(std::string& path) {
+  static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    uint8_t random[12];
+    if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) return -1;
+    path = DataDir::path() + "/" + std::string(kTempPrefix);
+    for (uint8_t r : random) path += kChars[r % (sizeof kChars - 1)];
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
 bool sync_dir(const std::string& dir) {
   const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
@@ -105,7 +136,9 @@ bool sync_dir(const std::string& dir) {
 void DataDir::set(std::string dir) {
   g_dir = normalised(std::move(dir));
   g_dir_set = true;
-  if (!g_dir.empty()) make_dir(g_dir);
+  if (g_dir.empty()) return;
+  make_dir(g_dir);
+  remove_stale_temporaries(g_dir);
 }
 
 const std::string& DataDir::path() {
@@ -114,6 +147,7 @@ const std::string& DataDir::path() {
     if (char* pref = SDL_GetPrefPath("", settings::kAppId)) {
       g_dir = normalised(pref);
       SDL_free(pref);
+      remove_stale_temporaries(g_dir);
     } else {
       log(std::string("DataDir: no preference path (") + SDL_GetError() + "); files cannot be kept");
     }
@@ -140,13 +174,32 @@ std::optional<std::string> resolve(std::string_view s) {
   return std::string(name);
 }
 
+bool NamePattern::matches(std::string_view name) const {
+  if (name.size() <= prefix.size() + suffix.size()) return false;
+  if (name.substr(0, prefix.size()) != prefix || name.substr(name.size() - suffix.size()) != suffix) return false;
+  const std::string_view inner = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+  return inner.find_first_not_of(middle) == std::string_view::npos;
+}
+
+std::optional<std::string> resolve(std::string_view name, const NamePattern& pattern) {
+  auto n = resolve(name);
+  if (n && !pattern.matches(*n)) return refuse(name, "not a name of the expected kind");
+  return n;
+}
+
 std::string path_of(std::string_view name) {
   auto n = resolve(name);
   return n ? full(*n) : std::string();
 }
 
-bool exists(std::string_view name) {
-  auto n = resolve(name);
+namespace {
+
+std::optional<std::string> resolve_as(std::string_view name, const NamePattern* pattern) {
+  return pattern ? resolve(name, *pattern) : resolve(name);
+}
+
+bool exists_as(std::string_view name, const NamePattern* pattern) {
+  auto n = resolve_as(name, pattern);
   if (!n) return false;
   struct stat st{};
   if (::lstat(full(*n).c_str(), &st) != 0) return false;
@@ -154,8 +207,8 @@ bool exists(std::string_view name) {
   return S_ISREG(st.st_mode);
 }
 
-std::optional<std::vector<uint8_t>> read_all(std::string_view name) {
-  auto n = resolve(name);
+std::optional<std::vector<uint8_t>> read_all_as(std::string_view name, const NamePattern* pattern) {
+  auto n = resolve_as(name, pattern);
   if (!n) return std::nullopt;
   // No following of a last-component link; no blocking on a FIFO planted under the name.
   const int fd = ::open(full(*n).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -200,6 +253,22 @@ std::optional<std::vector<uint8_t>> read_all(std::string_view name) {
   return out;
 }
 
+bool remove_as(std::string_view name, const NamePattern* pattern) {
+  auto n = resolve_as(name, pattern);
+  if (!n) return false;
+  const std::string target = full(*n);
+  struct stat st{};
+  if (::lstat(target.c_str(), &st) != 0) {
+    if (errno == ENOENT) return true;
+    return fail(name, "inspect", errno);
+  }
+  if (!S_ISREG(st.st_mode)) return refused(name, S_ISLNK(st.st_mode) ? "a symbolic link" : "not a regular file");
+  if (::unlink(target.c_str()) != 0 && errno != ENOENT) return fail(name, "delete", errno);
+  return true;
+}
+
+}  // namespace
+
 bool write_all(std::string_view name, std::span<const uint8_t> bytes) {
   auto n = resolve(name);
   if (!n) return false;
@@ -208,12 +277,9 @@ bool write_all(std::string_view name, std::span<const uint8_t> bytes) {
   if (::lstat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
     return refused(name, S_ISLNK(st.st_mode) ? "a symbolic link" : "not a regular file");
 
-  static std::atomic<unsigned> counter{0};
-  const std::string temp =
-      DataDir::path() + "/.tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  std::string temp;
+  const int fd = create_temporary(temp);
   if (fd < 0) return fail(name, "create a temporary file for", errno);
-
   const char* step = nullptr;
   if (!write_fully(fd, bytes.data(), bytes.size())) step = "write";
   else if (::fsync(fd) != 0) step = "sync";
@@ -235,19 +301,14 @@ bool write_all(std::string_view name, std::span<const uint8_t> bytes) {
   return true;
 }
 
-bool remove(std::string_view name) {
-  auto n = resolve(name);
-  if (!n) return false;
-  const std::string target = full(*n);
-  struct stat st{};
-  if (::lstat(target.c_str(), &st) != 0) {
-    if (errno == ENOENT) return true;
-    return fail(name, "inspect", errno);
-  }
-  if (!S_ISREG(st.st_mode)) return refused(name, S_ISLNK(st.st_mode) ? "a symbolic link" : "not a regular file");
-  if (::unlink(target.c_str()) != 0 && errno != ENOENT) return fail(name, "delete", errno);
-  return true;
+bool exists(std::string_view name) { return exists_as(name, nullptr); }
+bool exists(std::string_view name, const NamePattern& pattern) { return exists_as(name, &pattern); }
+std::optional<std::vector<uint8_t>> read_all(std::string_view name) { return read_all_as(name, nullptr); }
+std::optional<std::vector<uint8_t>> read_all(std::string_view name, const NamePattern& pattern) {
+  return read_all_as(name, &pattern);
 }
+bool remove(std::string_view name) { return remove_as(name, nullptr); }
+bool remove(std::string_view name, const NamePattern& pattern) { return remove_as(name, &pattern); }
 
 }  // namespace files
 }  // namespace eng

@@ -25,6 +25,19 @@ namespace files {
 
 // Longest file name accepted, in bytes.
 inline constexpr size_t kMaxName = 255;
+// The key-value store's file in the data directory. It, its journals and its moved-aside copies
+// (every name starting with this) are refused by every call below.
+inline constexpr std::string_view kStoreFileName = "prefs.sqlite3";
+
+// A family of names the game makes itself: `prefix`, then one or more characters out of `middle`,
+// then `suffix`, compared exactly. Names read from stored data go through the overloads that take
+// one, so that a tampered record can reach nothing but a file of that family.
+struct NamePattern {
+  std::string_view prefix;
+  std::string_view middle;
+  std::string_view suffix;
+  bool matches(std::string_view name) const;
+};
 
 // The plain file name that `name_or_path` refers to inside the data directory, or none when it
 // could lead elsewhere: empty, ".", "..", names starting with '.', longer than kMaxName, holding
@@ -32,6 +45,9 @@ inline constexpr size_t kMaxName = 255;
 std::optional<std::string> resolve(std::string_view name_or_path);
 // The full path of a name inside the data directory (what records store), or empty if refused.
 std::string path_of(std::string_view name);
+
+// resolve() limited to names of the pattern (refused otherwise, logged).
+std::optional<std::string> resolve(std::string_view name_or_path, const NamePattern& pattern);
 
 // Every call below takes a plain name or a full path inside the data directory, refuses anything
 // else (logged), and refuses symbolic links and anything but regular files.
@@ -48,6 +64,11 @@ std::optional<std::vector<uint8_t>> read_all(std::string_view name);
 bool write_all(std::string_view name, std::span<const uint8_t> bytes);
 // Deletes the file. A file that is already gone counts as success.
 bool remove(std::string_view name);
+
+// The same, for a name that must also be of `pattern` (refused otherwise, logged).
+bool exists(std::string_view name, const NamePattern& pattern);
+std::optional<std::vector<uint8_t>> read_all(std::string_view name, const NamePattern& pattern);
+bool remove(std::string_view name, const NamePattern& pattern);
 
 }  // namespace files
 }  // namespace eng

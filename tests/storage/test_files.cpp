@@ -11,6 +11,7 @@
 #include "build_settings.h"
 #include "engine/core/log.h"
 #include "engine/storage/files.h"
+#include "engine/storage/kv_store.h"
 #include "storage_test_util.h"
 
 using namespace eng;
@@ -208,4 +209,82 @@ TEST_F(FilesTest, RealFullOrReadOnlyFileSystemFailsTheWriteAndKeepsTheOldFile) {
   EXPECT_TRUE(files::exists("photo.png"));
   EXPECT_EQ(*files::read_all("photo.png"), bytes("old photo"));
   EXPECT_EQ(listing(data), std::vector<std::string>{"photo.png"});
+}
+
+// Temporary names cannot be guessed: files left under the old predictable names (by a killed
+// process with this same process id) neither block a write nor survive the next start.
+TEST_F(FilesTest, LeftoverTemporariesNeitherBlockWritesNorSurviveAStart) {
+  for (int n = 0; n < 300; ++n) spill(data / (".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(n)), "stale");
+  spill(data / ".tmp-Ab3xYz", "stale");
+  spill(data / "photo.png", "kept");
+  spill(data / ".other", "kept");
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(files::write_all("saved.png", bytes("saved " + std::to_string(i)))) << i;
+  EXPECT_EQ(slurp(data / "saved.png"), "saved 2");
+
+  DataDir::set(data.string());  // what a start does
+  EXPECT_EQ(listing(data), (std::vector<std::string>{".other", "photo.png", "saved.png"}));
+}
+
+// The store's own files are never reached through the file calls, whatever the name says.
+TEST_F(FilesTest, TheStoresFilesAreRefused) {
+  ASSERT_TRUE(KeyValueStore::open(data.string()));
+  ASSERT_TRUE(KeyValueStore::set("Save", "the record"));
+  spill(data / "prefs.sqlite3.broken-1", "kept aside");
+  const std::string store = std::string(files::kStoreFileName);
+  const std::string names[] = {store, store + "-wal", store + "-shm", store + "-journal", store + ".broken-1",
+                               (data / store).string(), data.string() + "//" + store};
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    log_clear();
+    EXPECT_FALSE(files::remove(name));
+    EXPECT_FALSE(files::read_all(name));
+    EXPECT_FALSE(files::write_all(name, bytes("overwritten")));
+    EXPECT_FALSE(files::exists(name));
+    EXPECT_EQ(refusals(), 4);
+  }
+  EXPECT_EQ(KeyValueStore::get("Save"), "the record");
+  KeyValueStore::close();
+  ASSERT_TRUE(KeyValueStore::open(data.string()));
+  EXPECT_EQ(KeyValueStore::get("Save"), "the record");
+  KeyValueStore::close();
+  EXPECT_EQ(slurp(data / "prefs.sqlite3.broken-1"), "kept aside");
+}
+
+// Names taken from stored data are read and deleted only when they are of the caller's family:
+// plain, inside the data directory, prefix + allowed characters + suffix.
+TEST_F(FilesTest, PatternLimitsWhatStoredNamesCanReach) {
+  const files::NamePattern photo{"shot_", "0123456789_", ".png"};
+  fs::create_directories(root.path / "outdir");
+  spill(root.path / "outdir" / "shot_9.png", "outside photo");
+  fs::create_symlink(root.path / "outdir" / "shot_9.png", data / "shot_8.png");
+  spill(data / "shot_.png", "empty middle");
+  spill(data / "shot_1.png.bak", "other suffix");
+  spill(data / "notes.txt", "not a photo");
+  const std::string d = data.string();
+  const std::string refused_names[] = {
+      "notes.txt", "shot_.png", "shot_1.png.bak", "shot_a.png", "Shot_1.png", "shot_1.PNG",
+      "shot_8.png",  // a link out of the directory
+      "../outdir/shot_9.png", (root.path / "outdir" / "shot_9.png").string(), d + "/../outdir/shot_9.png",
+      "prefs.sqlite3", "", "shot_1/../notes.txt",
+  };
+  for (const std::string& name : refused_names) {
+    SCOPED_TRACE(name);
+    log_clear();
+    EXPECT_FALSE(files::exists(name, photo));
+    EXPECT_FALSE(files::read_all(name, photo));
+    EXPECT_FALSE(files::remove(name, photo));
+    EXPECT_EQ(refusals(), 3);
+  }
+  EXPECT_EQ(slurp(root.path / "outdir" / "shot_9.png"), "outside photo");
+  EXPECT_EQ(listing(data), (std::vector<std::string>{"notes.txt", "shot_.png", "shot_1.png.bak", "shot_8.png"}));
+
+  // The family itself works, by name or by full path.
+  spill(data / "shot_3_5_2024_7_8_9_45.png", "photo");
+  EXPECT_EQ(files::resolve(d + "/shot_3_5_2024_7_8_9_45.png", photo), "shot_3_5_2024_7_8_9_45.png");
+  EXPECT_FALSE(files::resolve("notes.txt", photo));
+  EXPECT_TRUE(files::exists("shot_3_5_2024_7_8_9_45.png", photo));
+  EXPECT_EQ(*files::read_all(d + "/shot_3_5_2024_7_8_9_45.png", photo), bytes("photo"));
+  EXPECT_TRUE(files::remove(d + "/shot_3_5_2024_7_8_9_45.png", photo));
+  EXPECT_FALSE(fs::exists(data / "shot_3_5_2024_7_8_9_45.png"));
+  EXPECT_TRUE(files::remove("shot_4.png", photo));  // already gone
 }

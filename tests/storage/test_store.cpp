@@ -236,27 +236,118 @@ TEST_F(StoreTest, StoreThatCannotBeOpenedStaysClosedAndUntouched) {
   {
     Fault f("posix/io/oc/open", EROFS);
     EXPECT_FALSE(KeyValueStore::open(dir.str()));
+    EXPECT_FALSE(KeyValueStore::is_open());
+    EXPECT_FALSE(KeyValueStore::set("Save", "new"));  // tries again, and fails again
+    EXPECT_EQ(KeyValueStore::get("Save", "default"), "default");
   }
-  EXPECT_FALSE(KeyValueStore::is_open());
-  EXPECT_FALSE(KeyValueStore::set("Save", "new"));
-  EXPECT_EQ(KeyValueStore::get("Save", "default"), "default");
+  KeyValueStore::close();
   EXPECT_EQ(slurp(file()), before);
   EXPECT_EQ(listing(dir.path), names);
   ASSERT_TRUE(KeyValueStore::open(dir.str()));
   EXPECT_EQ(KeyValueStore::get("Save"), "old");
 }
 
-TEST_F(StoreTest, ReadErrorOnOpenCountsAsUnreadable) {
+// A read error at start-up says nothing about the file: a passing one is retried and the store
+// opens with its data; a lasting one leaves the store closed and the file untouched, and the next
+// write tries again once the fault is gone.
+TEST_F(StoreTest, ReadErrorsOnOpenNeverMoveTheStoreAside) {
+  struct Case {
+    const char* what;
+    int nth;  // 0: every read fails
+    bool opens;
+  } cases[] = {
+      {"one failed read", 1, true},
+      {"a failed read later in the check", 3, true},
+      {"every read fails", 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir.path);
+    ASSERT_TRUE(KeyValueStore::open(dir.str()));
+    ASSERT_TRUE(KeyValueStore::set("Save", "old"));
+    KeyValueStore::close();
+    const std::string before = slurp(file());
+    bool opened;
+    {
+      Fault f("posix/io/rw/pread", EIO, c.nth);
+      opened = KeyValueStore::open(dir.str());
+      if (!c.opens) {
+        EXPECT_FALSE(KeyValueStore::set("Save", "during the fault"));
+      }
+    }
+    EXPECT_EQ(opened, c.opens);
+    for (const std::string& name : listing(dir.path)) EXPECT_EQ(name.find(".broken"), std::string::npos) << name;
+    EXPECT_TRUE(slurp(file()) == before) << "the store file changed";
+    if (c.opens) {
+      EXPECT_EQ(KeyValueStore::get("Save"), "old");
+    }
+    // The fault is gone: the next write opens the store by itself and keeps what was there.
+    EXPECT_TRUE(KeyValueStore::set("next", "written"));
+    EXPECT_TRUE(KeyValueStore::is_open());
+    EXPECT_EQ(KeyValueStore::get("Save"), "old");
+    KeyValueStore::close();
+  }
+}
+
+TEST_F(StoreTest, StoreLeftClosedAtStartIsRetriedOnDemand) {
   ASSERT_TRUE(KeyValueStore::open(dir.str()));
   ASSERT_TRUE(KeyValueStore::set("Save", "old"));
   KeyValueStore::close();
-  const std::string before = slurp(file());
   {
-    Fault f("posix/io/rw/pread", EIO, 1);
-    ASSERT_TRUE(KeyValueStore::open(dir.str()));
+    Fault f("posix/io/oc/open", EACCES);
+    EXPECT_FALSE(KeyValueStore::open(dir.str()));
+    EXPECT_FALSE(KeyValueStore::retry());  // still failing: stays closed
   }
-  EXPECT_FALSE(KeyValueStore::has("Save"));
-  EXPECT_EQ(slurp(file().string() + ".broken-1"), before);
+  EXPECT_FALSE(KeyValueStore::is_open());
+  EXPECT_TRUE(KeyValueStore::retry());  // what the game does on resume
+  EXPECT_EQ(KeyValueStore::get("Save"), "old");
+  EXPECT_TRUE(KeyValueStore::retry());  // open already: nothing to do
+  // A store closed on purpose is not reopened behind the caller's back.
+  KeyValueStore::close();
+  EXPECT_FALSE(KeyValueStore::set("Save", "new"));
+  EXPECT_FALSE(KeyValueStore::is_open());
+}
+
+TEST_F(StoreTest, OnlyTheNewestFewAsideCopiesAreKept) {
+  for (int i = 1; i <= 6; ++i) {
+    spill(file(), "garbage " + std::to_string(i));
+    ASSERT_TRUE(KeyValueStore::open(dir.str()));
+    KeyValueStore::close();
+  }
+  EXPECT_EQ(listing(dir.path), (std::vector<std::string>{"prefs.sqlite3", "prefs.sqlite3.broken-4",
+                                                         "prefs.sqlite3.broken-5", "prefs.sqlite3.broken-6"}));
+  EXPECT_EQ(slurp(file().string() + ".broken-4"), "garbage 4");
+  EXPECT_EQ(slurp(file().string() + ".broken-6"), "garbage 6");
+}
+
+// Homes and storage paths are often reached through links: any link on the way to the directory
+// is fine; only a link planted at the store file itself is never followed.
+TEST_F(StoreTest, LinksOnTheWayToTheDirectoryDoNotStopSaving) {
+  fs::create_directories(dir.path / "real" / "home");
+  fs::create_directory_symlink(dir.path / "real", dir.path / "link");
+  fs::create_directory_symlink(dir.path / "link" / "home", dir.path / "home");
+  for (const fs::path& at : {dir.path / "link" / "home" / "data", dir.path / "home"}) {
+    SCOPED_TRACE(at.string());
+    log_clear();
+    ASSERT_TRUE(KeyValueStore::open(at.string())) << KeyValueStore::last_error();
+    EXPECT_FALSE(KeyValueStore::read_only());
+    EXPECT_EQ(KeyValueStore::path(), fs::canonical(at).string() + "/prefs.sqlite3");
+    ASSERT_TRUE(KeyValueStore::set("Save", at.string()));
+    KeyValueStore::close();
+    ASSERT_TRUE(KeyValueStore::open(at.string()));
+    EXPECT_EQ(KeyValueStore::get("Save"), at.string());
+    KeyValueStore::close();
+  }
+  // A link at the store file: its target is neither read nor written.
+  const fs::path elsewhere = dir.path / "elsewhere.sqlite3";
+  spill(elsewhere, "someone else's file");
+  fs::create_directories(dir.path / "planted");
+  fs::create_symlink(elsewhere, dir.path / "planted" / "prefs.sqlite3");
+  ASSERT_TRUE(KeyValueStore::open((dir.path / "planted").string()));
+  ASSERT_TRUE(KeyValueStore::set("Save", "mine"));
+  KeyValueStore::close();
+  EXPECT_EQ(slurp(elsewhere), "someone else's file");
+  EXPECT_FALSE(fs::is_symlink(dir.path / "planted" / "prefs.sqlite3"));
 }
 
 // The same faults on a real file system: a tiny tmpfs mounted read-only, then written full.
@@ -303,6 +394,102 @@ TEST_F(StoreTest, RealReadOnlyThenFullFileSystemKeepsWhatWasStored) {
   EXPECT_EQ(KeyValueStore::get("Save"), "old");
   EXPECT_EQ(KeyValueStore::get("saved_screenshots"), "index");
   EXPECT_FALSE(fs::exists(file + ".broken-1"));
+}
+
+// A full disk: the store that is there opens for reading, whether or not an earlier failed open
+// left its empty -wal and short -shm behind; read_only() says writes cannot succeed; once space
+// is free again the next write reopens the store for writing.
+TEST_F(StoreTest, RealFullFileSystemOpensTheStoreForReading) {
+  const fs::path at = dir.path / "tiny";
+  TinyTmpfs tiny(at);
+  if (!tiny.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+  const std::string file = (at / "prefs.sqlite3").string();
+  for (const bool leftovers : {false, true}) {
+    SCOPED_TRACE(leftovers ? "with a leftover -wal and -shm" : "clean");
+    for (const auto& e : fs::directory_iterator(at)) fs::remove_all(e.path());
+    ASSERT_TRUE(KeyValueStore::open(at.string()));
+    ASSERT_TRUE(KeyValueStore::set("Save", "old"));
+    ASSERT_TRUE(KeyValueStore::set("saved_screenshots", "index"));
+    KeyValueStore::close();
+    if (leftovers) {
+      spill(file + "-wal", "");
+      spill(file + "-shm", "abc");
+    }
+    // Fill every free byte.
+    {
+      std::ofstream filler(at / "filler", std::ios::binary);
+      const std::string block(4096, 'f');
+      while (filler.write(block.data(), static_cast<long>(block.size()))) filler.flush();
+    }
+    {
+      std::ofstream more(at / "filler2", std::ios::binary);
+      more << 'x';
+    }
+    log_clear();
+    ASSERT_TRUE(KeyValueStore::open(at.string())) << KeyValueStore::last_error();
+    EXPECT_TRUE(KeyValueStore::read_only());
+    EXPECT_EQ(KeyValueStore::get("Save"), "old");
+    EXPECT_EQ(KeyValueStore::get("saved_screenshots"), "index");
+    EXPECT_TRUE(KeyValueStore::has("Save"));
+    EXPECT_FALSE(KeyValueStore::set("Save", "new"));
+    EXPECT_EQ(KeyValueStore::get("Save"), "old");
+    EXPECT_FALSE(fs::exists(file + ".broken-1"));
+
+    fs::remove(at / "filler");
+    EXPECT_TRUE(KeyValueStore::set("Save", "after"));
+    EXPECT_FALSE(KeyValueStore::read_only());
+    EXPECT_EQ(KeyValueStore::get("saved_screenshots"), "index");
+    KeyValueStore::close();
+    ASSERT_TRUE(KeyValueStore::open(at.string()));
+    EXPECT_EQ(KeyValueStore::get("Save"), "after");
+    KeyValueStore::close();
+  }
+}
+
+// A read-only directory that still holds a -wal (empty, or with commits in it): the store opens,
+// every committed value reads, and read_only() says so.
+TEST_F(StoreTest, RealReadOnlyDirectoryWithALeftoverWalIsReadOnly) {
+  const fs::path at = dir.path / "tiny";
+  TinyTmpfs tiny(at);
+  if (!tiny.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+  const std::string file = (at / "prefs.sqlite3").string();
+  struct Case {
+    const char* what;
+    bool commits_in_wal;
+  } cases[] = {{"empty -wal", false}, {"commits in the -wal", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(tiny.set_read_only(false));
+    for (const auto& e : fs::directory_iterator(at)) fs::remove_all(e.path());
+    ASSERT_TRUE(KeyValueStore::open(at.string()));
+    ASSERT_TRUE(KeyValueStore::set("Save", "old"));
+    KeyValueStore::close();
+    if (c.commits_in_wal) {
+      // A second connection keeps the WAL from being checkpointed away when the first closes.
+      sqlite3* keep = nullptr;
+      ASSERT_EQ(sqlite3_open(file.c_str(), &keep), SQLITE_OK);
+      sqlite3_exec(keep, "PRAGMA wal_autocheckpoint=0; BEGIN; SELECT * FROM kv; COMMIT;", nullptr, nullptr, nullptr);
+      ASSERT_TRUE(KeyValueStore::open(at.string()));
+      ASSERT_TRUE(KeyValueStore::set("Save", "in the wal"));
+      KeyValueStore::close();
+      // Copy the files as a killed process would leave them, then let the connection go.
+      const std::string main_bytes = slurp(file), wal = slurp(file + "-wal"), shm = slurp(file + "-shm");
+      ASSERT_GT(wal.size(), 32u);
+      sqlite3_close(keep);
+      for (const auto& e : fs::directory_iterator(at)) fs::remove_all(e.path());
+      spill(file, main_bytes);
+      spill(file + "-wal", wal);
+      spill(file + "-shm", shm);
+    } else {
+      spill(file + "-wal", "");
+    }
+    ASSERT_TRUE(tiny.set_read_only(true)) << std::strerror(errno);
+    ASSERT_TRUE(KeyValueStore::open(at.string())) << KeyValueStore::last_error();
+    EXPECT_TRUE(KeyValueStore::read_only());
+    EXPECT_EQ(KeyValueStore::get("Save"), c.commits_in_wal ? "in the wal" : "old");
+    EXPECT_FALSE(KeyValueStore::set("Save", "new"));
+    KeyValueStore::close();
+  }
 }
 
 // ---- SIGKILL during writes -----------------------------------------------------------------------
