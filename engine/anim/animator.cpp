@@ -1,4 +1,4 @@
-// Animator stepping, triggers and transitions, and the per-world Animate hook that steps every
+// Animator stepping, triggers and transitions; the Animate phase (animate_phase.h) steps every
 // enabled animator on an active object once per frame.
 #include "engine/anim/animator.h"
 
@@ -9,42 +9,6 @@
 #include "engine/core/world.h"
 
 namespace eng {
-namespace {
-
-// Animators enabled on active objects, in the order they became so (all worlds).
-std::vector<Animator*>& live() {
-  static std::vector<Animator*> list;
-  return list;
-}
-
-// Worlds whose Animate hook is in place. The hook holds a guard that takes its world off this
-// list when the world destroys its hooks, so a later world at the same address gets its own.
-std::vector<World*>& hooked() {
-  static std::vector<World*> list;
-  return list;
-}
-
-struct HookGuard {
-  explicit HookGuard(World* w) : world(w) {}
-  HookGuard(const HookGuard&) = delete;
-  HookGuard& operator=(const HookGuard&) = delete;
-  World* world;
-  ~HookGuard() {
-    auto& h = hooked();
-    h.erase(std::remove(h.begin(), h.end(), world), h.end());
-  }
-};
-
-void step_world(World& w) {
-  const float dt = w.time().delta;
-  // By index: a step writes transforms only, but stay safe if the list grows meanwhile.
-  for (size_t i = 0; i < live().size(); ++i) {
-    Animator* a = live()[i];
-    if (&a->game_object().world() == &w && a->is_active_and_enabled()) a->step(dt);
-  }
-}
-
-}  // namespace
 
 int AnimatorController::state_index(std::string_view name) const {
   for (size_t i = 0; i < states.size(); ++i)
@@ -59,31 +23,16 @@ int AnimatorController::trigger_index(std::string_view name) const {
 }
 
 Animator::Animator(const Animator& o)
-    : Cloneable<Animator>(o), controller(o.controller), state_(o.state_), time_(o.time_),
+    : Cloneable<Animator>(o), AnimateStepped(o), controller(o.controller), state_(o.state_), time_(o.time_),
       finished_(o.finished_), triggers_(o.triggers_) {}
 
-Animator::~Animator() {
-  auto& l = live();
-  l.erase(std::remove(l.begin(), l.end(), this), l.end());
-}
+Animator::~Animator() = default;
 
-void Animator::install(World& world) {
-  if (std::find(hooked().begin(), hooked().end(), &world) != hooked().end()) return;
-  hooked().push_back(&world);
-  auto guard = std::make_shared<HookGuard>(&world);
-  World* w = &world;
-  world.add_hook(Phase::Animate, [w, guard] { step_world(*w); });
-}
+void Animator::install(World& world) { AnimateStepped::install(world); }
 
-void Animator::on_enable() {
-  install(game_object().world());
-  if (std::find(live().begin(), live().end(), this) == live().end()) live().push_back(this);
-}
+void Animator::on_enable() { join_animate(*this); }
 
-void Animator::on_disable() {
-  auto& l = live();
-  l.erase(std::remove(l.begin(), l.end(), this), l.end());
-}
+void Animator::on_disable() { leave_animate(); }
 
 void Animator::set_trigger(std::string_view name) {
   const int i = controller ? controller->trigger_index(name) : -1;

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/anim/animate_phase.h"
 #include "engine/anim/clip.h"
 #include "engine/core/object.h"
 
@@ -41,7 +42,7 @@ struct AnimatorController {
   int trigger_index(std::string_view name) const;  // -1 if there is none of that name
 };
 
-class Animator : public Cloneable<Animator> {
+class Animator : public Cloneable<Animator>, public AnimateStepped {
  public:
   std::shared_ptr<const AnimatorController> controller;
 
@@ -68,6 +69,7 @@ class Animator : public Cloneable<Animator> {
   // advances the clock and writes the pose. The Animate hook calls this for every animator that
   // is enabled on an active object; disabled or inactive, nothing advances or is written.
   void step(float dt);
+  void animate(float dt) override { step(dt); }
 
   // Hooks the stepping of this world's animators into its Animate phase. Idempotent; an enabled
   // Animator does it by itself, so the call is only needed to fix the hook's place early.
