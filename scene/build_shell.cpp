@@ -7,6 +7,8 @@
 #include "engine/render/texture.h"
 #include "scene/scene.h"
 #include "services/AnalyticsController.h"
+#include "services/AttributionAnalytics.h"
+#include "services/MetricsController.h"
 #include "services/Save.h"
 #include "shell/C_GameMananger.h"
 #include "shell/C_UIController.h"
@@ -37,9 +39,10 @@ void build_shell(SceneContext& ctx) {
   GameObject* services = w.create("Services");
   services->add<Save>();
   GameObject* analytics = w.create("Analytics", services);
-  auto* echo = analytics->add<LogAnalytics>();
+  auto* metrics = analytics->add<MetricsController>();
+  auto* attribution = analytics->add<AttributionAnalytics>();
   auto* controller = analytics->add<AnalyticsController>();
-  controller->analyticsEvents = {Ref<AnalyticsEvents>(echo)};
+  controller->analyticsEvents = {Ref<AnalyticsEvents>(metrics), Ref<AnalyticsEvents>(attribution)};
 
   GameObject* state = w.create("Variable");
   ctx.variable = state->add<C_Variable>();

@@ -1,13 +1,16 @@
-// Analytics forwarding and the desktop echo backend.
+// Analytics forwarding, the play-time milestones, and the text form of event values.
 #include "services/AnalyticsController.h"
 
-#include "engine/core/log.h"
+#include <charconv>
+
+#include "engine/core/time.h"
 
 std::string to_text(const AnalyticsValue& v) {
   if (auto* s = std::get_if<std::string>(&v)) return *s;
   if (auto* i = std::get_if<int64_t>(&v)) return std::to_string(*i);
-  std::string d = std::to_string(std::get<double>(v));
-  return d;
+  char buf[32];
+  auto r = std::to_chars(buf, buf + sizeof buf, std::get<double>(v));
+  return std::string(buf, r.ptr);
 }
 
 void AnalyticsController::awake() {
@@ -18,6 +21,7 @@ void AnalyticsController::awake() {
   Instance = this;
   for (auto& b : analyticsEvents)
     if (b) b->Initialize();
+  start_task("LogGameSessionDuration", LogGameSessionDuration());
 }
 
 void AnalyticsController::deliver(const std::string& eventName, const AnalyticsParams* parameters) {
@@ -30,9 +34,12 @@ void AnalyticsController::LogEvent(const std::string& eventName, const Analytics
 }
 void AnalyticsController::LogEvent(const std::string& eventName) { deliver(eventName, nullptr); }
 
-void LogAnalytics::LogEvent(const std::string& eventName, const AnalyticsParams* parameters) {
-  std::string line = "Analytics: " + eventName;
-  if (parameters)
-    for (auto& [k, v] : *parameters) line += " " + k + "=" + to_text(v);
-  eng::log(line);
+eng::Task AnalyticsController::LogGameSessionDuration() {
+  static const char* const kNames[] = {"game_session_duration_5", "game_session_duration_10",
+                                       "game_session_duration_15"};
+  for (int i = 0; i < 3; ++i) {
+    const double minutes = 5.0 * (i + 1);
+    co_await eng::wait_while([minutes] { return eng::real_time_since_startup() / 60.0 < minutes; });
+    LogEvent(kNames[i]);
+  }
 }

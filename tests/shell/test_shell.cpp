@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "engine/core/engine.h"
 #include "engine/storage/kv_store.h"
 #include "scene/scene.h"
 #include "services/AdsPlugin.h"
+#include "services/MetricsController.h"
 #include "services/Save.h"
 #include "shell/C_GameMananger.h"
 #include "shell/C_UIController.h"
@@ -205,6 +208,11 @@ TEST_F(Shell, ColourPanelSwitches) {
 }
 
 TEST_F(Shell, FinishedHandsAreReportedOnceEachAndTheUniqueOnesStopAfterFive) {
+  // The analytics backend is ready once its dependency check has answered from its thread.
+  MetricsController* metrics = h.world.find_component<MetricsController>();
+  ASSERT_TRUE(metrics);
+  for (int i = 0; i < 500 && !metrics->Ready(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(metrics->Ready());
   v().l_idFinger.clear();
   v().m_idStepLevel = 6;
   const int first_line = static_cast<int>(log_lines().size());

@@ -1,6 +1,7 @@
 // Autoplay: plays a whole game headless at a fixed 60 fps step through the real input path,
 // prints "phase NAME" and writes NAME.png for every phase it reaches, then prints the engine log.
-// Exits non-zero when the game stops short of where it should go.
+// Later games play on unpictured until five minutes of play have passed on the application clock,
+// the first play-time milestone. Exits non-zero when a game stops short of where it should go.
 //
 //   build/tools/autoplay OUT_DIR [--width W --height H]
 #include <cstdio>
@@ -33,7 +34,13 @@ int main(int argc, char** argv) {
   game->world->load_scene(build_scene);
 
   autoplay::Player player(*game->world, game->renderer.get(), out);
-  const bool ok = autoplay::play_game(player);
+  bool ok = autoplay::play_game(player);
+  autoplay::Player unpictured(*game->world, nullptr, "");
+  unpictured.quiet = true;
+  for (int games = 1; ok && real_time_since_startup() < 5 * 60; ++games) {
+    ok = autoplay::back_to_menu(unpictured, game->world->scene_loads()) && autoplay::play_game(unpictured);
+    if (ok) std::printf("game %d played\n", games + 1);
+  }
   std::printf("---- engine log\n");
   for (const auto& line : log_lines()) std::printf("%s\n", line.c_str());
   KeyValueStore::close();

@@ -138,4 +138,11 @@ bool play_game(Player& p) {
   return true;
 }
 
+bool back_to_menu(Player& p, int scene_loads_before) {
+  World& w = *World::current();
+  if (w.scene_loads() == scene_loads_before && !p.press("ButtonHome")) return fail("no Home button");
+  if (!p.wait_for([&] { return w.scene_loads() > scene_loads_before; }, 4)) return fail("Home did not reload");
+  return true;
+}
+
 }  // namespace autoplay

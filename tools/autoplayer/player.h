@@ -52,5 +52,8 @@ class Player {
 
 // Plays one whole game from the menu; false (with a printed reason) if it stops short.
 bool play_game(Player& p);
+// After a game: Home from the finished hand (unless the game already reloaded) and wait for the
+// menu of the reloaded scene; false (with a printed reason) if it does not come.
+bool back_to_menu(Player& p, int scene_loads_before);
 
 }  // namespace autoplay
