@@ -16,6 +16,7 @@
 #include "engine/platform/window.h"
 #include "engine/render/camera.h"
 #include "engine/render/edge_bleed.h"
+#include "engine/render/overlay.h"
 #include "engine/render/png.h"
 #include "engine/render/render_texture.h"
 
@@ -260,8 +261,29 @@ void Renderer::render_frame() {
       if (c->is_active_and_enabled()) cams.push_back(c);
     std::stable_sort(cams.begin(), cams.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
     for (Camera* c : cams) render_camera(*c);
+    render_overlays();
   }
   present();
+}
+
+void Renderer::render_overlays() {
+  if (!world_) return;
+  std::vector<ScreenOverlay*> overlays;
+  for (ScreenOverlay* o : world_->find_components<ScreenOverlay>())
+    if (o->is_active_and_enabled()) overlays.push_back(o);
+  if (overlays.empty()) return;
+  std::stable_sort(overlays.begin(), overlays.end(),
+                   [](const ScreenOverlay* a, const ScreenOverlay* b) { return a->overlay_order() < b->overlay_order(); });
+  ensure_frame();
+  if (!frame_) return;
+  SDL_SetRenderTarget(renderer_, frame_);
+  SDL_RenderSetViewport(renderer_, nullptr);
+  list_.clear();
+  for (const ScreenOverlay* o : overlays) o->draw_overlay(list_, frame_w_, frame_h_);
+  // Bottom-left origin, y up, to the frame's top-left origin.
+  const float map[6] = {1, 0, 0, -1, 0, static_cast<float>(frame_h_)};
+  build_batches(map, false);
+  draw_batches();
 }
 
 void Renderer::present() {
@@ -333,27 +355,32 @@ int Renderer::prepare(const Camera& camera) {
 }
 
 void Renderer::build_batches(const Camera& camera, int width, int height) {
-  order_.clear();
-  for (uint32_t i = 0; i < list_.items.size(); ++i)
-    if (list_.items[i].index_count > 0) order_.push_back(i);
-  const auto& items = list_.items;
-  std::sort(order_.begin(), order_.end(), [&](uint32_t ia, uint32_t ib) {
-    const DrawItem& a = items[ia];
-    const DrawItem& b = items[ib];
-    if (a.sorting_layer != b.sorting_layer) return a.sorting_layer < b.sorting_layer;
-    if (a.order != b.order) return a.order < b.order;
-    if (a.z != b.z) return a.z > b.z;  // farther first, so nearer lands on top
-    return a.sequence < b.sequence;
-  });
-
   // World (x, y) to target pixels (origin top-left) as one 2D affine map.
   const Mat4 inv = Mat4::trs(camera.transform().position(), camera.transform().rotation(), {1, 1, 1}).inverse_affine();
   const Vec2 half = camera.view_size() * 0.5f;
   const float sx = 0.5f * static_cast<float>(width) / half.x;
   const float sy = -0.5f * static_cast<float>(height) / half.y;
   const float ox = 0.5f * static_cast<float>(width), oy = 0.5f * static_cast<float>(height);
-  const float a = inv.m[0] * sx, b = inv.m[1] * sy, c = inv.m[4] * sx, d = inv.m[5] * sy;
-  const float tx = inv.m[12] * sx + ox, ty = inv.m[13] * sy + oy;
+  const float map[6] = {inv.m[0] * sx, inv.m[1] * sy, inv.m[4] * sx, inv.m[5] * sy, inv.m[12] * sx + ox,
+                        inv.m[13] * sy + oy};
+  build_batches(map, true);
+}
+
+void Renderer::build_batches(const float map[6], bool sorted) {
+  order_.clear();
+  for (uint32_t i = 0; i < list_.items.size(); ++i)
+    if (list_.items[i].index_count > 0) order_.push_back(i);
+  const auto& items = list_.items;
+  if (sorted)
+    std::sort(order_.begin(), order_.end(), [&](uint32_t ia, uint32_t ib) {
+      const DrawItem& a = items[ia];
+      const DrawItem& b = items[ib];
+      if (a.sorting_layer != b.sorting_layer) return a.sorting_layer < b.sorting_layer;
+      if (a.order != b.order) return a.order < b.order;
+      if (a.z != b.z) return a.z > b.z;  // farther first, so nearer lands on top
+      return a.sequence < b.sequence;
+    });
+  const float a = map[0], b = map[1], c = map[2], d = map[3], tx = map[4], ty = map[5];
 
   batches_.clear();
   xy_.clear();

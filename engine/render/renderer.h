@@ -61,8 +61,11 @@ class Renderer {
   static Renderer* current();
 
   // What the render hook does each frame: clears the frame, renders every active camera of the
-  // world in increasing depth (cameras with a target into it), then presents.
+  // world in increasing depth (cameras with a target into it), draws the screen overlays
+  // (overlay.h) over them, then presents.
   void render_frame();
+  // Draws every active screen overlay of the world into the frame, in overlay order.
+  void render_overlays();
   // While off, the frame hook draws nothing (tools that only need some frames pictured turn it
   // on for those). On by default.
   void set_frame_hook_enabled(bool on) { hook_enabled_ = on; }
@@ -104,6 +107,9 @@ class Renderer {
   void drop_gpu_copies();
   void collect(const Camera& camera, World& world);
   void build_batches(const Camera& camera, int width, int height);
+  // Turns list_ into batches through the 2D map x' = a x + c y + tx, y' = b x + d y + ty (to
+  // target pixels, origin top-left); `sorted` orders items by their sort keys, else as added.
+  void build_batches(const float map[6], bool sorted);
   void draw_batches();
   // Adds the triangle of absolute vertices a, b, c to the current batch, cut into smaller ones
   // while its screen area is above max_area (see the software rasteriser note in renderer.cpp).
