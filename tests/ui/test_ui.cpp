@@ -272,9 +272,7 @@ TEST(UiScroll, DragFollowsTheFingerAndClampsAtBothEnds) {
   p.list->set_position(0.5f);
   const auto row_left = [&] { return p.row->get<ui::RectTransform>()->canvas_rect().min.x; };
   EXPECT_NEAR(row_left(), -300 - 600, 0.01f);
-  Vec2 at = Panel::item_center(1);
-  st.press(at);
-  for (int i = 0; i < 3; ++i) st.move(at = at + Vec2{100, 0});
+  Vec2 at = st.drag(Panel::item_center(1), {100, 0}, 3);
   EXPECT_NEAR(p.list->position(), 0.25f, 1e-4f) << "300 right of 1200 of travel";
   for (int i = 0; i < 5; ++i) st.move(at = at + Vec2{100, 0});
   EXPECT_EQ(p.list->position(), 0) << "the left end holds";
@@ -294,9 +292,7 @@ TEST(UiScroll, DragFollowsTheFingerAndClampsAtBothEnds) {
 TEST(UiScroll, ARowFlungAndLetGoGlidesOnSlowingAtAConstantRate) {
   Stage st;
   Panel p(st);
-  Vec2 at = Panel::item_center(2);
-  st.press(at);
-  for (int i = 0; i < 10; ++i) st.move(at = at + Vec2{-10, 0});  // 600 reference pixels a second
+  const Vec2 at = st.drag(Panel::item_center(2), {-10, 0}, 10);  // 600 reference pixels a second
   st.release(at);
   const float v0 = p.list->velocity();
   EXPECT_LT(v0, -0.9f * 600) << "the row moved left at about the finger's speed";
@@ -330,9 +326,7 @@ TEST(UiScroll, GlideEndsAtAnEndAndAHeldStillFingerGivesNoGlide) {
     Stage st;
     Panel p(st);
     p.list->set_position(0.9f);
-    Vec2 at = Panel::item_center(1);
-    st.press(at);
-    for (int i = 0; i < 4; ++i) st.move(at = at + Vec2{-25, 0});
+    const Vec2 at = st.drag(Panel::item_center(1), {-25, 0}, 4);
     st.release(at);
     ASSERT_TRUE(p.list->moving());
     st.frame(60);
@@ -344,9 +338,7 @@ TEST(UiScroll, GlideEndsAtAnEndAndAHeldStillFingerGivesNoGlide) {
     SCOPED_TRACE("dragged, then held still before letting go");
     Stage st;
     Panel p(st);
-    Vec2 at = Panel::item_center(1);
-    st.press(at);
-    for (int i = 0; i < 10; ++i) st.move(at = at + Vec2{-30, 0});
+    const Vec2 at = st.drag(Panel::item_center(1), {-30, 0}, 10);
     st.frame(30);  // held: the measured speed dies away
     const float held_at = p.list->position();
     st.release(at);
@@ -358,9 +350,7 @@ TEST(UiScroll, GlideEndsAtAnEndAndAHeldStillFingerGivesNoGlide) {
     SCOPED_TRACE("a finger on a gliding row stops it");
     Stage st;
     Panel p(st);
-    Vec2 at = Panel::item_center(1);
-    st.press(at);
-    for (int i = 0; i < 10; ++i) st.move(at = at + Vec2{-30, 0});
+    const Vec2 at = st.drag(Panel::item_center(1), {-30, 0}, 10);
     st.release(at);
     st.frame(3);
     ASSERT_TRUE(p.list->moving());

@@ -7,23 +7,20 @@
 #include "engine/render/png.h"
 #include "engine/render/renderer.h"
 #include "engine/render/sprite_renderer.h"
+#include "tests/render/render_fixture.h"
 #include "ui_fixture.h"
 
 using namespace eng;
+using eng::test::kBlue;
+using eng::test::kGreen;
+using eng::test::kRed;
+using eng::test::kWhite;
+using eng::test::Rgba;
 using ui_test::kShapes;
 
 namespace {
 
-using Rgba = std::array<int, 4>;
-const Rgba kRed{255, 0, 0, 255}, kBlue{0, 0, 255, 255}, kGreen{0, 255, 0, 255}, kWhite{255, 255, 255, 255};
-
-TexturePtr solid(int w, int h, Rgba c) {
-  Image im = Image::make(w, h);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x)
-      for (int i = 0; i < 4; ++i) im.at(x, y)[i] = static_cast<uint8_t>(c[i]);
-  return Texture::from_image(std::move(im));
-}
+TexturePtr solid(int w, int h, Rgba c) { return eng::test::solid_texture(w, h, c); }
 
 // A stage with a headless window and renderer, and the whole world painted red by a sprite.
 struct DrawStage : ui_test::Stage {
@@ -60,10 +57,8 @@ struct DrawStage : ui_test::Stage {
 };
 
 ::testing::AssertionResult near_rgba(Rgba got, Rgba want) {
-  for (int i = 0; i < 4; ++i)
-    if (std::abs(got[i] - want[i]) > 3)
-      return ::testing::AssertionFailure() << "(" << got[0] << "," << got[1] << "," << got[2] << "," << got[3] << ")";
-  return ::testing::AssertionSuccess();
+  if (eng::test::near_rgba(got, want)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << eng::test::str(got);
 }
 
 }  // namespace

@@ -58,6 +58,12 @@ class Stage {
     Input::inject_release(screen(at));
     frame();
   }
+  // Presses at `from` and moves by `step` on each of `frames` frames, still held; returns where.
+  Vec2 drag(Vec2 from, Vec2 step, int frames) {
+    press(from);
+    for (int i = 0; i < frames; ++i) move(from = from + step);
+    return from;
+  }
   void tap(Vec2 at) {
     press(at);
     release(at);
