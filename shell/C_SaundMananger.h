@@ -28,7 +28,7 @@ class C_SaundMananger : public eng::Component, public ControllerPort, public Sou
   void f_ActivBG() override;
   eng::Task IEBG();
   void f_Clik(int _id) override;
-  void f_Saund(int _id);
+  void f_Saund(int _id) override;
   // While the loop plays, a call with another index changes nothing.
   void f_SaundLoop(int _id);
   // Stops the loop and forgets its clip, so the next f_SaundLoop starts afresh.

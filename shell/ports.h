@@ -79,6 +79,7 @@ class SoundPort {
   virtual ~SoundPort() = default;
   virtual void f_ActivBG() = 0;
   virtual void f_Clik(int id) = 0;
+  virtual void f_Saund(int id) = 0;  // one-shot effect 0..4 (dropped while one plays)
 };
 
 class MenuPort {

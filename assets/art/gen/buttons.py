@@ -112,6 +112,38 @@ def photo():
             K.circle(77, 38, 4.5, fill="#000"))
 
 
+def _cycle_arrows():
+    """Two round arrows chasing each other in the lower right: "press again for the next one"."""
+    return (K.path("M64,92 A20,20 0 0 1 62,62", fill="none", stroke="#fff", stroke_width=6,
+                   stroke_linecap="round") +
+            K.path("M56,58 L64,60 L64,68", fill="none", stroke="#fff", stroke_width=6,
+                   stroke_linecap="round", stroke_linejoin="round") +
+            K.path("M70,62 A20,20 0 0 1 90,82", fill="none", stroke="#fff", stroke_width=6,
+                   stroke_linecap="round") +
+            K.path("M92,74 L91,84 L82,84", fill="none", stroke="#fff", stroke_width=6,
+                   stroke_linecap="round", stroke_linejoin="round"))
+
+
+def shape():
+    """A long almond nail beside a short square one, and the cycle arrows."""
+    return (K.path("M14,84 L14,40 Q14,8 30,4 Q46,8 46,40 L46,84 Q30,92 14,84 Z", fill="#fff") +
+            K.rect(52, 20, 30, 36, rx=8, fill="#fff") + _cycle_arrows())
+
+
+def background():
+    """A little framed landscape (sun and hill), and the cycle arrows."""
+    return (K.rect(6, 10, 70, 56, rx=10, fill="#fff") +
+            K.circle(56, 28, 8, fill="#000") +
+            K.path("M12,60 Q30,34 46,52 Q56,42 70,60 Z", fill="#000") + _cycle_arrows())
+
+
+def skin():
+    """Three round skin swatches, light to deep as rings, and the cycle arrows."""
+    return (K.circle(24, 26, 17, fill="#fff") + K.circle(58, 24, 17, fill="#fff") +
+            K.circle(38, 56, 17, fill="#fff") + K.circle(58, 24, 8, fill="#000") +
+            K.circle(38, 56, 4, fill="#000") + _cycle_arrows())
+
+
 BUTTONS = [
     ("Sprite/Button/Play", play, PINK, BIG),
     ("Sprite/Button/Gallery", gallery, LILAC, SMALL),
@@ -124,6 +156,10 @@ BUTTONS = [
     ("Sprite/Button/Back", lambda: _arrow(True), PEACH, SMALL),
     ("Sprite/Button/Home", home, SKY, SMALL),
     ("Sprite/Button/Photo", photo, PINK, PHOTO),
+    # the cycling buttons of the nail-shape, background and skin panels
+    ("Sprite/Button/Shape", shape, PINK, SMALL),
+    ("Sprite/Button/Background", background, SKY, SMALL),
+    ("Sprite/Button/Skin", skin, PEACH, SMALL),
 ]
 
 

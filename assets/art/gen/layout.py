@@ -9,6 +9,7 @@ import hand
 import menu
 import nails as N
 import ornaments
+import panels
 import svgkit as K
 
 
@@ -95,6 +96,7 @@ def header():
     out.extend(menu.header_lines())
     out.extend(decor.header_lines())
     out.extend(ornaments.header_lines())
+    out.extend(panels.header_lines())
     w("}  // namespace art")
     return "\n".join(out) + "\n"
 

@@ -133,7 +133,7 @@ BRUSH_PIVOT = (0.5, (BRUSH_H - BRUSH_TIP_Y) / BRUSH_H)
 
 # --- the frame (nine-slice) ---------------------------------------------------------------------
 
-FRAME = 240
+FRAME = 160  # the corners are the border; the middle only stretches
 FRAME_BORDER = 72
 
 
