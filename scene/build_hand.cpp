@@ -5,7 +5,8 @@
 // poses of C_HandConstructor.
 //
 // Objects under the workshop root:
-//   Background                     C_BG, its renderer (sorting kBackground)
+//   Background                     C_BG, its renderer (sorting kBackground), BackgroundWings
+//     BackgroundWing (4)           mirrored copies at the sides, for screens wider than 9:16
 //   HandStage                      C_HandConstructor, C_NailForm; offset and scale of the hand
 //     Hand                         hand sprite, C_HandColor, Animator; local pose (0, 1, -1) at rest
 //       HandNail_<k>  (k = 0..4)   at finger k's nail: children Nail, Color, Glare (sorting kStage)
@@ -17,9 +18,9 @@
 
 #include "art_layout.h"
 #include "engine/anim/animator.h"
-#include "engine/platform/screen.h"
 #include "engine/render/resources.h"
 #include "engine/render/sprite_renderer.h"
+#include "hand/BackgroundWings.h"
 #include "hand/C_BG.h"
 #include "hand/C_HandColor.h"
 #include "hand/C_HandConstructor.h"
@@ -124,14 +125,23 @@ std::string nail_path(int finger, const char* layer, int shape) {
 
 void build_background(SceneContext& ctx) {
   GameObject* bg = ctx.world.create("Background", ctx.workshop);
-  // Far behind the hand; scaled up where the screen is wider than the picture's 9:16.
-  const float aspect = static_cast<float>(Screen::width()) / static_cast<float>(Screen::height());
-  const float cover = std::max({1.f, 2 * aspect / art::kBackgroundWidth, 2 / art::kBackgroundHeight});
+  // Far behind the hand, at the picture's own size: it is exactly as high as the screen. Wider
+  // screens see mirrored copies at the sides (enough for 2.8:1), never a blown-up picture.
   bg->transform.local_position = {0, 0, 5};
-  bg->transform.local_scale = {cover, cover, 1};
   auto* c_bg = bg->add<C_BG>();
   for (int i = 0; i < art::kBackgroundCount; ++i) c_bg->ms_bgSprite.push_back(Resources::sprite(art::kBackgroundSprite[i]));
-  c_bg->ms_bgSpriteRenderer = add_renderer(bg, c_bg->ms_bgSprite.front(), sorting::kBackground, 0);
+  SpriteRenderer* main = add_renderer(bg, c_bg->ms_bgSprite.front(), sorting::kBackground, 0);
+  c_bg->ms_bgSpriteRenderer = main;
+  auto* wings = bg->add<BackgroundWings>();
+  wings->source = main;
+  for (int k = 1; k <= 2; ++k)
+    for (int side : {-1, 1}) {
+      GameObject* w = ctx.world.create("BackgroundWing", bg);
+      w->transform.local_position = {side * k * art::kBackgroundWidth, 0, 0};
+      SpriteRenderer* r = add_renderer(w, main->sprite, sorting::kBackground, 0);
+      r->flip_x = k % 2 == 1;
+      wings->wings.push_back(r);
+    }
 }
 
 }  // namespace
