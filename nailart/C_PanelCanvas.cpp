@@ -34,24 +34,18 @@ eng::Task C_PanelCanvas::IEActivPanel() {
   }
   if (!style_.sweep) co_return;
   // The frame that finds the panel arrived also takes the sweep's first step.
-  eng::Ramp sweep(1, 0, kRate, eng::End::Reached);
-  sweep.advance(time.delta);
-  ms_scroll.set(sweep.value());
-  co_await eng::next_frame();
-  while (sweep.step(time.delta)) {
+  for (eng::Ramp sweep = countdown_from_one(time.delta);;) {
     ms_scroll.set(sweep.value());
     co_await eng::next_frame();
+    if (!sweep.step(time.delta)) break;
   }
 }
 
 eng::Task C_PanelCanvas::IEDiactivPanel() {
   const eng::Time& time = game_object().world().time();
-  eng::Ramp out(1, 0, kRate, eng::End::Reached);
-  out.advance(time.delta);
-  write_height(out.value());
-  co_await eng::next_frame();
-  while (out.step(time.delta)) {
+  for (eng::Ramp out = countdown_from_one(time.delta);;) {
     write_height(out.value());
     co_await eng::next_frame();
+    if (!out.step(time.delta)) break;
   }
 }

@@ -16,7 +16,7 @@
 
 class C_PanelCanvas : public eng::Component, public PanelPort {
  public:
-  static constexpr float kRate = 1.5f;  // curve time per second, both ways
+  static constexpr float kRate = kPanelRate;  // curve time per second, both ways
   static constexpr int kSlideSound = 0;
 
   PanelScroll ms_scroll;               // the panel's list (scene; not every panel has one)

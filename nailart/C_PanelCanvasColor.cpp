@@ -49,12 +49,9 @@ eng::Task C_PanelCanvasColor::IEActivPanel() {
 
 eng::Task C_PanelCanvasColor::IEScrolMuve() {
   const eng::Time& time = game_object().world().time();
-  eng::Ramp sweep(1, 0, kRate, eng::End::Reached);
-  sweep.advance(time.delta);
-  ms_scroll.set(sweep.value());
-  co_await eng::next_frame();
-  while (sweep.step(time.delta)) {
+  for (eng::Ramp sweep = countdown_from_one(time.delta);;) {
     ms_scroll.set(sweep.value());
     co_await eng::next_frame();
+    if (!sweep.step(time.delta)) break;
   }
 }

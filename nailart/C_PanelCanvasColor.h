@@ -10,7 +10,7 @@
 
 class C_PanelCanvasColor : public eng::Component, public ColorPanelPort {
  public:
-  static constexpr float kRate = 1.5f;
+  static constexpr float kRate = kPanelRate;
   static constexpr float kShown = -450;
   static constexpr float kHidden = -800;
   static constexpr int kShowSound = 1;

@@ -4,11 +4,12 @@
 #pragma once
 #include "engine/core/curve.h"
 #include "engine/core/object.h"
+#include "nailart/panel_ui.h"
 #include "shell/ports.h"
 
 class C_PanelMuver : public eng::Component, public PanelPort {
  public:
-  static constexpr float kRate = 1.5f;
+  static constexpr float kRate = kPanelRate;
   static constexpr float kLow = -0.2f;
   static constexpr float kHigh = 0.45f;
   static constexpr float kDepth = -3;
