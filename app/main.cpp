@@ -1,22 +1,16 @@
 // The desktop game: a window (portrait phone shape, resizable), real audio and input, the one
 // scene, and a loop paced to the game's target frame rate that sleeps while minimised.
-#include <SDL.h>
+#include <SDL.h>  // SDL's own entry point on the platforms that need one
 
 #include <chrono>
 #include <filesystem>
 #include <thread>
 
 #include "build_settings.h"
-#include "engine/audio/audio.h"
+#include "engine/boot/boot.h"
 #include "engine/core/engine.h"
-#include "engine/input/input.h"
-#include "engine/platform/screen.h"
 #include "engine/platform/services.h"
 #include "engine/platform/window.h"
-#include "engine/render/renderer.h"
-#include "engine/render/resources.h"
-#include "engine/storage/files.h"
-#include "engine/storage/kv_store.h"
 #include "scene/scene.h"
 
 namespace {
@@ -32,39 +26,20 @@ std::string resource_root(const char* argv0) {
 
 int main(int /*argc*/, char** argv) {
   using clock = std::chrono::steady_clock;
-  eng::Window::Def wd;
-  wd.title = "Nail Studio";
-  auto window = eng::Window::create(wd);
-  if (!window) {
-    eng::log("Cannot open a window: is a display available?");
+  eng::BootDef def;
+  def.title = "Nail Studio";
+  def.resource_dir = resource_root(argv[0]);
+  auto engine = eng::boot(def);
+  if (!engine->ok()) {
+    eng::log("Cannot start: " + engine->error);
     return 1;
   }
-  eng::World world;
-  auto renderer = eng::Renderer::create(*window, {}, &world);
-  if (!renderer) {
-    eng::log("Cannot create a renderer");
-    return 1;
-  }
-  const std::string root = resource_root(argv[0]);
-  eng::Resources::set_root(root);
-  eng::Audio::set_resource_root(root);
-  eng::Audio::use_device();
-  eng::KeyValueStore::open(eng::DataDir::path());
-  eng::Input::install(world);
-  eng::Audio::attach(world);
-  window->add_event_listener([](const SDL_Event& e) { eng::Input::handle_sdl_event(e); });
-  window->add_event_listener([&world](const SDL_Event& e) {
-    const platform::AppEvent ev = platform::handle_app_event(e, world);
-    if (ev == platform::AppEvent::Paused) eng::Audio::set_suspended(true);
-    if (ev == platform::AppEvent::Resumed) {
-      eng::Audio::set_suspended(false);
-      eng::KeyValueStore::retry();  // space or access may be back; a no-op when it is writable
-    }
-  });
+  eng::Window& window = *engine->window;
+  eng::World& world = *engine->world;
   world.load_scene(build_scene);
 
   auto last = clock::now();
-  while (window->pump() && !platform::quit_requested()) {
+  while (window.pump() && !platform::quit_requested()) {
     if (platform::app_paused()) {  // minimised: no frames, no time passes for the game
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
       last = clock::now();
@@ -81,6 +56,5 @@ int main(int /*argc*/, char** argv) {
     }
   }
   world.send_app_quit();
-  eng::KeyValueStore::close();
   return 0;
 }

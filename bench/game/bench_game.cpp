@@ -20,7 +20,6 @@
 #include "engine/core/engine.h"
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
-#include "engine/storage/kv_store.h"
 #include "scene/scene.h"
 #include "tools/autoplayer/player.h"
 
@@ -81,7 +80,7 @@ class TimedPlayer : public autoplay::Player {
 
 // One start of the game, from nothing to its first menu frame on screen, timed in four parts.
 struct Started {
-  std::unique_ptr<autoplay::HeadlessGame> game;
+  std::unique_ptr<Engine> game;
   double setup_ms = 0, scene_ms = 0, first_frame_ms = 0, first_draw_ms = 0;
   double total_ms() const { return setup_ms + scene_ms + first_frame_ms + first_draw_ms; }
 };
@@ -140,8 +139,7 @@ void BM_WholeGame(benchmark::State& state) {
     const double peak_mb = static_cast<double>(ru.ru_maxrss) / 1024.0;
 
     for (int i = 1; i < kStarts; ++i) {
-      g = Started{};
-      KeyValueStore::close();
+      g = Started{};  // the store of the last start closes with it
       g = start_game(data);
       totals.push_back(g.total_ms());
     }
@@ -160,7 +158,6 @@ void BM_WholeGame(benchmark::State& state) {
     state.counters["logic_p99_of_target"] = logic_p99 / 1000.0;
     state.counters["startup_of_target"] = startup_ms / 400.0;
     state.counters["peak_of_target"] = peak_mb / 200.0;
-    KeyValueStore::close();
   }
 }
 BENCHMARK(BM_WholeGame)->Iterations(1)->Unit(benchmark::kSecond);

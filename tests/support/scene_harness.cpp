@@ -4,52 +4,44 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "engine/audio/audio.h"
 #include "engine/input/input.h"
-#include "engine/platform/screen.h"
-#include "engine/platform/window.h"
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
-#include "engine/render/resources.h"
-#include "engine/storage/files.h"
-#include "engine/storage/kv_store.h"
 #include "scene/scene.h"
 
 namespace test {
 
+namespace {
+// The game's boot with what tests choose: a temporary data directory, the test audio backend, a
+// headless window only where pictures are wanted, and long frames counted as they are stepped.
+eng::BootDef test_boot(const SceneHarness::Def& def) {
+  eng::log_set_echo(std::getenv("NAIL_TEST_LOG") != nullptr);
+  eng::BootDef b;
+  std::string tmpl = (std::filesystem::temp_directory_path() / "nail-scene-XXXXXX").string();
+  if (char* d = mkdtemp(tmpl.data())) b.data_dir = d;
+  b.display = def.render ? eng::BootDef::Display::Headless : eng::BootDef::Display::None;
+  b.width = def.width;
+  b.height = def.height;
+  b.resource_dir = NAIL_TEST_RESOURCE_DIR;
+  b.sound = eng::BootDef::Sound::Test;
+  b.maximum_delta = 10;
+  return b;
+}
+}  // namespace
+
 SceneHarness::SceneHarness(Builder builder) : SceneHarness(std::move(builder), Def{}) {}
 
-SceneHarness::SceneHarness(Builder builder, Def def) : builder_(std::move(builder)), def_(def) {
-  eng::log_set_echo(std::getenv("NAIL_TEST_LOG") != nullptr);
-  if (!builder_) builder_ = build_scene;
-  std::string tmpl = (std::filesystem::temp_directory_path() / "nail-scene-XXXXXX").string();
-  if (char* d = mkdtemp(tmpl.data())) data_dir_ = d;
-  eng::DataDir::set(data_dir_);
-  eng::KeyValueStore::close();
-  eng::KeyValueStore::open(data_dir_);
-  eng::Resources::set_root(NAIL_TEST_RESOURCE_DIR);
-  eng::Audio::set_resource_root(NAIL_TEST_RESOURCE_DIR);
-  eng::Audio::set_backend(nullptr);  // a fresh test backend: playback follows the frame clock
-  eng::Audio::set_paused(false);
-  eng::Screen::set_size(def_.width, def_.height);
-  if (def_.render) {
-    eng::Window::Def wd;
-    wd.width = def_.width;
-    wd.height = def_.height;
-    wd.headless = true;
-    window_ = eng::Window::create(wd);
-    if (window_) renderer_ = eng::Renderer::create(*window_, {}, &world);
-  }
-  eng::Input::install(world);
-  eng::Audio::attach(world);
-  world.time().maximum_delta = 10;  // tests choose their own long frames
-}
+SceneHarness::SceneHarness(Builder builder, Def def)
+    : builder_(builder ? std::move(builder) : Builder(build_scene)),
+      def_(def),
+      boot_(test_boot(def)),
+      engine_(eng::boot(boot_)),
+      world(*engine_->world) {}
 
 SceneHarness::~SceneHarness() {
-  renderer_.reset();
-  eng::KeyValueStore::close();
+  engine_.reset();
   std::error_code ec;
-  if (!data_dir_.empty()) std::filesystem::remove_all(data_dir_, ec);
+  if (!boot_.data_dir.empty()) std::filesystem::remove_all(boot_.data_dir, ec);
 }
 
 void SceneHarness::load() { world.load_scene(builder_); }
@@ -58,10 +50,10 @@ void SceneHarness::step(int frames) {
   for (int i = 0; i < frames; ++i) world.run_frame(kStep);
 }
 
-void SceneHarness::run_seconds(float seconds) { step(static_cast<int>(seconds / kStep + 0.5f)); }
+void SceneHarness::run_seconds(float seconds) { step(eng::frames_in(seconds)); }
 
 bool SceneHarness::run_until(const std::function<bool()>& done, float max_seconds) {
-  const int frames = static_cast<int>(max_seconds / kStep + 0.5f);
+  const int frames = eng::frames_in(max_seconds);
   for (int i = 0; i < frames; ++i) {
     if (done()) return true;
     step();
@@ -92,7 +84,7 @@ bool SceneHarness::press(const std::string& object_name) {
 }
 
 bool SceneHarness::screenshot(const std::string& png_path) {
-  return renderer_ && renderer_->screenshot(png_path);
+  return renderer() && renderer()->screenshot(png_path);
 }
 
 }  // namespace test

@@ -1,6 +1,6 @@
-// The scene harness: builds a scene (the real one by default) in a fresh world with a headless
-// screen of a chosen size, a temporary data directory and the test audio backend, and drives it
-// with an exact 60 fps step. Presses go through the real input path at the on-screen position of
+// The scene harness: boots the engine as the game does (engine/boot/boot.h), with a headless
+// screen of a chosen size, a temporary data directory and the test audio backend, builds a scene
+// (the real one by default) and drives it with the exact fixed step of the tools. Presses go through the real input path at the on-screen position of
 // a named object.
 #pragma once
 #include <functional>
@@ -8,10 +8,10 @@
 #include <optional>
 #include <string>
 
+#include "engine/boot/boot.h"
 #include "engine/core/engine.h"
 
 namespace eng {
-class Window;
 class Renderer;
 }
 
@@ -30,8 +30,15 @@ class SceneHarness {
   SceneHarness(Builder builder, Def def);
   ~SceneHarness();
 
-  eng::World world;
-  static constexpr float kStep = 1 / 60.f;
+ private:
+  Builder builder_;
+  Def def_;
+  eng::BootDef boot_;
+  std::unique_ptr<eng::Engine> engine_;
+
+ public:
+  eng::World& world;
+  static constexpr float kStep = eng::kFixedStep;
 
   void load();
   void step(int frames = 1);
@@ -46,15 +53,8 @@ class SceneHarness {
   void press_at(eng::Vec2 screen);
   bool screenshot(const std::string& png_path);
 
-  const std::string& data_dir() const { return data_dir_; }
-  eng::Renderer* renderer() const { return renderer_.get(); }
-
- private:
-  Builder builder_;
-  Def def_;
-  std::string data_dir_;
-  std::unique_ptr<eng::Window> window_;
-  std::unique_ptr<eng::Renderer> renderer_;
+  const std::string& data_dir() const { return boot_.data_dir; }
+  eng::Renderer* renderer() const { return engine_->renderer.get(); }
 };
 
 }  // namespace test

@@ -10,7 +10,6 @@
 #include <filesystem>
 
 #include "engine/core/engine.h"
-#include "engine/storage/kv_store.h"
 #include "scene/scene.h"
 #include "tools/autoplayer/player.h"
 
@@ -43,6 +42,5 @@ int main(int argc, char** argv) {
   }
   std::printf("---- engine log\n");
   for (const auto& line : log_lines()) std::printf("%s\n", line.c_str());
-  KeyValueStore::close();
   return ok ? 0 : 1;
 }

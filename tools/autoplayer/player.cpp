@@ -3,14 +3,9 @@
 
 #include <cstdio>
 
-#include "build_settings.h"
-#include "engine/audio/audio.h"
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
 #include "engine/render/camera.h"
-#include "engine/render/resources.h"
-#include "engine/storage/files.h"
-#include "engine/storage/kv_store.h"
 #include "hand/C_Finger.h"
 #include "hand/C_MG_FingerController.h"
 #include "shell/C_Variable.h"
@@ -19,31 +14,19 @@ using namespace eng;
 
 namespace autoplay {
 
-std::unique_ptr<HeadlessGame> start_headless(int width, int height, const std::string& data_dir) {
-  DataDir::set(data_dir);
-  KeyValueStore::open(data_dir);
-  Resources::set_root(settings::kResourceDir);
-  Audio::set_resource_root(settings::kResourceDir);
-  auto g = std::make_unique<HeadlessGame>();
-  Window::Def wd;
-  wd.width = width;
-  wd.height = height;
-  wd.headless = true;
-  g->window = Window::create(wd);
-  if (!g->window) {
-    std::printf("autoplay stopped: no headless window\n");
+std::unique_ptr<Engine> start_headless(int width, int height, const std::string& data_dir) {
+  BootDef def;
+  def.display = BootDef::Display::Headless;
+  def.width = width;
+  def.height = height;
+  def.data_dir = data_dir;
+  def.sound = BootDef::Sound::Test;
+  auto e = boot(def);
+  if (!e->ok()) {
+    std::printf("autoplay stopped: %s\n", e->error.c_str());
     return nullptr;
   }
-  g->world = std::make_unique<World>();
-  g->world->time().maximum_delta = 1;
-  g->renderer = Renderer::create(*g->window, {}, g->world.get());
-  if (!g->renderer) {
-    std::printf("autoplay stopped: no renderer\n");
-    return nullptr;
-  }
-  Input::install(*g->world);
-  Audio::attach(*g->world);
-  return g;
+  return e;
 }
 
 Player::Player(World& w, Renderer* r, std::string out) : world_(w), renderer_(r), out_(std::move(out)) {
@@ -55,7 +38,7 @@ void Player::step(int n) {
 }
 
 bool Player::wait_for(const std::function<bool()>& done, float seconds) {
-  for (int i = 0; i < static_cast<int>(seconds / kStep); ++i) {
+  for (int i = 0; i < frames_in(seconds); ++i) {
     if (done()) return true;
     step();
   }
@@ -92,7 +75,7 @@ bool Player::press(const std::string& object) {
 
 bool Player::at_step(int s, float seconds) {
   const bool ok = wait_for([&] { return game_state().m_idStepLevel == s && game_state().m_activButton; }, seconds);
-  if (ok) step(static_cast<int>(1.1f / kStep));
+  if (ok) step(frames_in(1.1f));
   return ok;
 }
 

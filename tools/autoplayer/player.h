@@ -7,23 +7,18 @@
 #include <memory>
 #include <string>
 
+#include "engine/boot/boot.h"
 #include "engine/core/world.h"
-#include "engine/platform/window.h"
 #include "engine/render/renderer.h"
 
 namespace autoplay {
 
-inline constexpr float kStep = 1 / 60.f;
+inline constexpr float kStep = eng::kFixedStep;
 
-// The engine set up as the game sets it up, on a headless window: the data folder and its store,
-// the built resources, audio and input on a fresh world. The caller loads the scene.
-struct HeadlessGame {
-  std::unique_ptr<eng::Window> window;  // first: outlives the world and the renderer
-  std::unique_ptr<eng::World> world;
-  std::unique_ptr<eng::Renderer> renderer;
-};
-// None, with a printed reason, when no headless window or renderer can be made.
-std::unique_ptr<HeadlessGame> start_headless(int width, int height, const std::string& data_dir);
+// The engine booted as the game boots it, on a headless window with silent test audio and the
+// data folder `data_dir`. The caller loads the scene. None, with a printed reason, when no headless
+// window or renderer can be made.
+std::unique_ptr<eng::Engine> start_headless(int width, int height, const std::string& data_dir);
 
 class Player {
  public:
