@@ -1,13 +1,15 @@
-// WAV parsing with bounds checks on every chunk, Ogg Vorbis through stb_vorbis (when the build
-// links it: NAIL_HAVE_VORBIS), and the linear resampler used to bring clips to the mixer's rate.
+// WAV parsing with bounds checks on every chunk, Ogg Vorbis through libvorbisfile (when the build
+// links it: NAIL_HAVE_VORBIS) reading from memory, and the linear resampler used to bring clips to
+// the mixer's rate.
 #include "engine/audio/decode.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #ifdef NAIL_HAVE_VORBIS
-#define STB_VORBIS_HEADER_ONLY
-#include <stb/stb_vorbis.h>
+#include <vorbis/vorbisfile.h>
 #endif
 
 namespace eng {
@@ -85,35 +87,81 @@ bool ogg_supported() {
 #endif
 }
 
+#ifdef NAIL_HAVE_VORBIS
+namespace {
+
+// The file in memory, read through libvorbisfile's callbacks.
+struct MemoryStream {
+  std::span<const uint8_t> bytes;
+  size_t at = 0;
+};
+
+size_t stream_read(void* out, size_t size, size_t count, void* source) {
+  auto* s = static_cast<MemoryStream*>(source);
+  if (size == 0) return 0;
+  const size_t n = std::min(count, (s->bytes.size() - s->at) / size);
+  std::memcpy(out, s->bytes.data() + s->at, n * size);
+  s->at += n * size;
+  return n;
+}
+
+int stream_seek(void* source, ogg_int64_t offset, int whence) {
+  auto* s = static_cast<MemoryStream*>(source);
+  const int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<int64_t>(s->at) : static_cast<int64_t>(s->bytes.size());
+  const int64_t to = base + offset;
+  if (to < 0 || to > static_cast<int64_t>(s->bytes.size())) return -1;
+  s->at = static_cast<size_t>(to);
+  return 0;
+}
+
+long stream_tell(void* source) { return static_cast<long>(static_cast<MemoryStream*>(source)->at); }
+
+}  // namespace
+#endif
+
 std::optional<DecodedSound> decode_ogg(std::span<const uint8_t> bytes, std::string& error) {
 #ifdef NAIL_HAVE_VORBIS
   if (bytes.empty() || bytes.size() > static_cast<size_t>(INT32_MAX)) return fail(error, "not an Ogg Vorbis file");
-  int open_error = 0;
-  stb_vorbis* v = stb_vorbis_open_memory(bytes.data(), static_cast<int>(bytes.size()), &open_error, nullptr);
-  if (!v) return fail(error, "not an Ogg Vorbis file");
-  const stb_vorbis_info info = stb_vorbis_get_info(v);
+  MemoryStream stream{bytes};
+  OggVorbis_File vf;
+  // A failed open frees everything it allocated; after a successful one ov_clear does.
+  if (ov_open_callbacks(&stream, &vf, nullptr, 0, ov_callbacks{stream_read, stream_seek, nullptr, stream_tell}) != 0)
+    return fail(error, "not an Ogg Vorbis file");
+  const vorbis_info* info = ov_info(&vf, -1);
   DecodedSound out;
-  out.channels = info.channels;
-  out.rate = static_cast<int>(info.sample_rate);
+  out.channels = info ? info->channels : 0;
+  out.rate = info ? static_cast<int>(info->rate) : 0;
   const char* why = nullptr;
   if (out.channels < 1 || out.channels > 2) why = "not mono or stereo";
-  else if (info.sample_rate < 1 || info.sample_rate > 384000) why = "sample rate out of range";
+  else if (out.rate < 1 || out.rate > 384000) why = "sample rate out of range";
   if (!why) {
     // Pulled in pieces so that the length is known before the memory is spent.
-    const size_t limit = static_cast<size_t>(kMaxClipSeconds) * info.sample_rate * static_cast<size_t>(out.channels);
-    short chunk[4096 * 2];
+    const size_t limit = static_cast<size_t>(kMaxClipSeconds) * static_cast<size_t>(out.rate) * static_cast<size_t>(out.channels);
+    int16_t chunk[4096];
     for (;;) {
-      const int frames = stb_vorbis_get_samples_short_interleaved(v, out.channels, chunk, 4096 * out.channels);
-      if (frames <= 0) break;
-      out.samples.insert(out.samples.end(), chunk, chunk + static_cast<size_t>(frames) * static_cast<size_t>(out.channels));
+      int section = 0;
+      const long got = ov_read(&vf, reinterpret_cast<char*>(chunk), sizeof chunk, 0, 2, 1, &section);
+      if (got == OV_HOLE) continue;  // a damaged or missing page: the stream goes on after it
+      if (got < 0) {
+        why = "damaged Ogg Vorbis data";
+        break;
+      }
+      if (got == 0) break;
+      const vorbis_info* now = ov_info(&vf, section);
+      if (!now || now->channels != out.channels || static_cast<int>(now->rate) != out.rate) {
+        why = "the format changes inside the file";
+        break;
+      }
+      out.samples.insert(out.samples.end(), chunk, chunk + static_cast<size_t>(got) / sizeof(int16_t));
       if (out.samples.size() > limit) {
         why = "longer than the longest clip accepted";
         break;
       }
     }
-    if (!why && out.samples.empty()) why = "no samples";
+    if (!why && out.samples.size() < static_cast<size_t>(out.channels)) why = "no samples";
+    out.samples.resize(out.samples.size() / static_cast<size_t>(out.channels) * static_cast<size_t>(out.channels));
   }
-  stb_vorbis_close(v);
+  ov_clear(&vf);
   if (why) return fail(error, why);
   return out;
 #else

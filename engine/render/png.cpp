@@ -1,7 +1,8 @@
 // PNG codec: our own chunk reader and writer, scanline filters and pixel conversion to RGBA8;
 // libdeflate compresses and inflates the zlib streams and computes the chunk CRCs.
-// The decoder checks every length before it uses it and refuses a header past PngLimits before it
-// allocates anything for pixels. Nothing here prints, throws across C code or longjmps.
+// The decoder checks every length before it uses it and refuses a header past PngLimits, or an
+// image whose rows and pixels together would need more memory than PngLimits::max_bytes, before
+// it allocates anything for pixels. Nothing here prints, throws across C code or longjmps.
 //
 // Sections: bytes and chunks | scanline filters | encoder | chunk walk | pixel conversion |
 // decoder | files
@@ -491,6 +492,17 @@ std::optional<Image> png_decode(std::span<const uint8_t> data, std::string* erro
   for (const Pass& p : passes) {
     const uint64_t pw = pass_extent(h.width, p.x0, p.dx), ph = pass_extent(h.height, p.y0, p.dy);
     if (pw && ph) raw_size += ph * (1 + row_bytes(h, pw));
+  }
+  // Everything held at once: the joined image data while inflating into the rows, then the rows
+  // while converting them into the image (with one row of zeros and one scatter row).
+  const uint64_t joined_bytes = png.idat.size() > 1 ? png.idat_bytes : 0;
+  const uint64_t image_bytes = uint64_t{h.width} * h.height * 4;
+  const uint64_t row_buffers = row_bytes(h, h.width) + (h.interlaced ? uint64_t{h.width} * 4 : 0);
+  const uint64_t held = raw_size + std::max(joined_bytes, image_bytes + row_buffers);
+  if (held > limits.max_bytes) {
+    fail(error, "image " + std::to_string(h.width) + "x" + std::to_string(h.height) + " needs " +
+                    std::to_string(held >> 20) + " MB to decode, past the memory limits");
+    return std::nullopt;
   }
   if (raw_size > png.idat_bytes * kMaxInflateRatio + 1024) {
     fail(error, "image data is far too short for " + std::to_string(h.width) + "x" +

@@ -18,6 +18,9 @@ struct PngLimits {
   int max_width = 16384;
   int max_height = 16384;
   uint64_t max_pixels = 32ull * 1024 * 1024;  // 128 MB of RGBA
+  // Most memory one decode may hold at once: the image data joined from its chunks, the
+  // inflated rows (up to 8 bytes a pixel at 16 bits) and the output image together.
+  uint64_t max_bytes = 192ull << 20;
 };
 
 // Decodes any PNG colour type, bit depth and interlacing to RGBA8, straight alpha, top row first.

@@ -6,10 +6,23 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <thread>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define NAIL_LEAK_CHECK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define NAIL_LEAK_CHECK 1
+#endif
+#endif
+#if NAIL_LEAK_CHECK
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include "engine/audio/audio.h"
 #include "engine/audio/decode.h"
@@ -241,6 +254,57 @@ TEST_F(AudioTest, DecodesOggAndBringsItToTheMixerRate) {
       EXPECT_NEAR(static_cast<double>(d->samples.size()), 599000.0, 2000.0) << name;
     }
   }
+}
+
+// Hostile Ogg files: every cut of a real file, bit flips, and garbage behind a page marker. None
+// may crash or leak; cuts inside the headers and garbage are refused. Under the sanitizer build
+// the leak check runs here, after the rejections.
+TEST_F(AudioTest, HostileOggFilesAreRefusedWithoutLeaking) {
+  if (!ogg_supported()) GTEST_SKIP() << "this build has no Ogg Vorbis decoder";
+  std::ifstream in(fs::path(AUDIO_FIXTURES) / "tone_stereo_22k.ogg", std::ios::binary);
+  const std::vector<uint8_t> good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(good.size(), 3000u);
+  std::string err;
+  ASSERT_TRUE(decode_ogg(good, err)) << err;
+
+  int refused = 0, tried = 0;
+  auto attempt = [&](const std::vector<uint8_t>& bytes) {
+    std::string why;
+    const auto d = decode_ogg(bytes, why);
+    ++tried;
+    if (!d) {
+      ++refused;
+      EXPECT_FALSE(why.empty());
+    } else {
+      EXPECT_TRUE(d->channels == 1 || d->channels == 2);
+      EXPECT_FALSE(d->samples.empty());
+    }
+    return d.has_value();
+  };
+  // The three header packets of this file end well past its first 200 bytes: any cut before
+  // them leaves no decodable stream.
+  for (size_t cut = 1; cut < good.size(); cut += 13) {
+    const bool decoded = attempt({good.begin(), good.begin() + static_cast<long>(cut)});
+    if (cut < 200) {
+      EXPECT_FALSE(decoded) << "cut at " << cut;
+    }
+  }
+  std::mt19937 rng(17);
+  for (int i = 0; i < 400; ++i) {
+    std::vector<uint8_t> bytes = good;
+    for (int k = 0; k < 1 + i % 8; ++k) bytes[rng() % bytes.size()] ^= static_cast<uint8_t>(1u << (rng() % 8));
+    attempt(bytes);
+  }
+  for (int i = 0; i < 50; ++i) {
+    std::vector<uint8_t> bytes(64 + rng() % 4000);
+    for (auto& b : bytes) b = static_cast<uint8_t>(rng());
+    std::memcpy(bytes.data(), "OggS", 4);
+    EXPECT_FALSE(attempt(bytes));
+  }
+  EXPECT_GT(refused, tried / 4);
+#if NAIL_LEAK_CHECK
+  EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << "the decoder leaked on rejected files";
+#endif
 }
 
 TEST_F(AudioTest, MissingOrUndecodableClipIsNoneAndLoggedOnce) {

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <random>
+#include <span>
 #include <unistd.h>
 
 #include "alloc_watch.h"
@@ -583,6 +584,109 @@ TEST(PngLimits, ImagesAtTheLimitsStillDecode) {
   const auto zeros = eng::png_decode(png, &error);
   ASSERT_TRUE(zeros) << error;
   EXPECT_EQ(zeros->rgba, Bytes(size_t{w} * h * 4, 0));
+}
+
+// ---- memory bound -----------------------------------------------------------------------------
+
+// Bytes of filtered rows (a filter byte each) for an image, every Adam7 pass when interlaced.
+size_t filtered_size(uint32_t w, uint32_t h, int bits_per_pixel, bool interlaced) {
+  struct Pass {
+    uint32_t x0, y0, dx, dy;
+  };
+  static const Pass adam7[7] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4}, {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+  static const Pass whole[1] = {{0, 0, 1, 1}};
+  size_t total = 0;
+  for (const Pass& p : interlaced ? std::span<const Pass>(adam7) : std::span<const Pass>(whole)) {
+    const size_t pw = w > p.x0 ? (w - p.x0 + p.dx - 1) / p.dx : 0, ph = h > p.y0 ? (h - p.y0 + p.dy - 1) / p.dy : 0;
+    if (pw && ph) total += ph * (1 + (pw * static_cast<size_t>(bits_per_pixel) + 7) / 8);
+  }
+  return total;
+}
+
+// An image of zero rows, deflated a piece at a time (so a huge image needs no huge buffer here)
+// and split into IDAT chunks of `idat_size` bytes.
+Bytes zero_image_file(uint32_t w, uint32_t h, uint8_t depth, uint8_t colour, bool interlaced, size_t idat_size = 1 << 20) {
+  const int channels = colour == 6 ? 4 : colour == 2 ? 3 : colour == 4 ? 2 : 1;
+  size_t left = filtered_size(w, h, channels * depth, interlaced);
+  z_stream z{};
+  EXPECT_EQ(deflateInit(&z, 9), Z_OK);
+  const Bytes zeros(1 << 16, 0);
+  Bytes out(1 << 16), stream;
+  for (int flush = Z_NO_FLUSH; flush != Z_FINISH;) {
+    const size_t n = std::min(left, zeros.size());
+    left -= n;
+    flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+    z.next_in = const_cast<Bytef*>(zeros.data());
+    z.avail_in = static_cast<uInt>(n);
+    do {
+      z.next_out = out.data();
+      z.avail_out = static_cast<uInt>(out.size());
+      deflate(&z, flush);
+      stream.insert(stream.end(), out.data(), out.data() + (out.size() - z.avail_out));
+    } while (z.avail_out == 0);
+  }
+  deflateEnd(&z);
+  Bytes png = kSignature;
+  append_chunk(png, "IHDR", ihdr(w, h, depth, colour, interlaced ? 1 : 0));
+  for (size_t at = 0; at < stream.size(); at += idat_size)
+    append_chunk(png, "IDAT", Bytes(stream.begin() + static_cast<long>(at),
+                                    stream.begin() + static_cast<long>(std::min(stream.size(), at + idat_size))));
+  append_chunk(png, "IEND", {});
+  return png;
+}
+
+// A small file that inflates to far more than its pixels: 8192x4096 of 16-bit RGBA is 256 MB of
+// rows for a 128 MB image, from about 260 KB. Under the default limits it must not cost more
+// than they allow.
+TEST(PngLimits, DefaultLimitsBoundEverythingTheDecoderHolds) {
+  const Bytes file = zero_image_file(8192, 4096, 16, 6, false);
+  EXPECT_LT(file.size(), size_t{400} << 10);
+  std::string error;
+  alloc_watch::reset();
+  const auto im = eng::png_decode(file, &error);
+  const size_t peak = alloc_watch::peak_held();
+  EXPECT_FALSE(im);
+  EXPECT_NE(error.find("limits"), std::string::npos) << error;
+  EXPECT_LE(peak, eng::PngLimits{}.max_bytes) << "held " << (peak >> 20) << " MB";
+}
+
+TEST(PngLimits, MemoryLimitHoldsForEveryKindOfImage) {
+  eng::PngLimits limits;
+  limits.max_bytes = uint64_t{24} << 20;
+  struct Case {
+    const char* name;
+    uint32_t w, h;
+    uint8_t depth, colour;
+    bool interlaced;
+    size_t idat_size;
+    bool decodes;
+  } cases[] = {
+      {"1024x1024 RGBA8", 1024, 1024, 8, 6, false, 1 << 20, true},              // 4 + 4 MB
+      {"1024x1024 RGBA16", 1024, 1024, 16, 6, false, 1 << 20, true},            // 8 + 4 MB
+      {"1500x1500 RGB16 in small chunks", 1500, 1500, 16, 2, false, 512, true},  // 13.5 + 9 MB
+      {"2048x2048 grey8", 2048, 2048, 8, 0, false, 1 << 20, true},              // 4 + 16 MB
+      {"2048x2048 RGBA8", 2048, 2048, 8, 6, false, 1 << 20, false},             // 16 + 16 MB
+      {"2048x1024 RGBA16 interlaced", 2048, 1024, 16, 6, true, 1 << 20, false},  // 16 + 8 MB
+      {"1800x1800 grey-alpha16 interlaced", 1800, 1800, 16, 4, true, 4096, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes file = zero_image_file(c.w, c.h, c.depth, c.colour, c.interlaced, c.idat_size);
+    std::string error;
+    alloc_watch::reset();
+    const auto im = eng::png_decode(file, &error, limits);
+    const size_t peak = alloc_watch::peak_held();
+    EXPECT_LE(peak, limits.max_bytes) << "held " << peak << " bytes";
+    ASSERT_EQ(im.has_value(), c.decodes) << error;
+    if (im) {
+      EXPECT_EQ(im->width, static_cast<int>(c.w));
+      const uint8_t alpha = (c.colour == 6 || c.colour == 4) ? 0 : 255;
+      EXPECT_EQ(im->rgba[3], alpha);
+      EXPECT_EQ(im->rgba[im->rgba.size() - 4], 0);
+    } else {
+      EXPECT_NE(error.find("limits"), std::string::npos) << error;
+    }
+  }
 }
 
 // ---- files ----------------------------------------------------------------------------------
