@@ -69,6 +69,7 @@ TEST(GameFlow, OneGameFromTheMenuThroughAFingerToTheReloadAndASecondGame) {
 
   play(h);
   C_GameMananger& gm = *C_GameMananger::mc_this;
+  const ObjectId first_manager = gm.object_id();  // the address may be reused after the reload; the id never is
   EXPECT_TRUE(gm.mg_bgGame->active_self());
   EXPECT_FALSE(gm.mh_preloader->active_self());
   EXPECT_EQ(gm.mh_spriteRenderer->color, Color(0, 0, 0, 0));
@@ -109,7 +110,7 @@ TEST(GameFlow, OneGameFromTheMenuThroughAFingerToTheReloadAndASecondGame) {
   // The reloaded scene is a fresh menu that plays like the first one.
   h.step();
   C_GameMananger& again = *C_GameMananger::mc_this;
-  EXPECT_NE(&again, &gm);
+  EXPECT_NE(again.object_id(), first_manager);
   EXPECT_FALSE(again.mg_bgGame->active_self());
   EXPECT_FALSE(again.mh_preloader->active_self());
   EXPECT_EQ(game_state().l_idFinger, (std::vector<int32_t>{0, 1, 2, 3, 4}));
