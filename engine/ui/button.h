@@ -5,6 +5,7 @@
 #pragma once
 #include <functional>
 
+#include "engine/core/math.h"
 #include "engine/core/object.h"
 
 namespace eng::ui {
@@ -15,6 +16,9 @@ struct ButtonDef {
   std::function<void()> on_tap;
   // False: the button still takes presses (nothing beneath hears them) but never taps.
   bool interactable = true;
+  // Multiplies the colour of the Image on the button's own object while the button is held, so a
+  // finger sees its press land.
+  Color pressed_tint{0.8f, 0.8f, 0.8f, 1};
 };
 
 // The button's rect is its object's RectTransform; it needs no image. Disabled or hidden, it is

@@ -3,6 +3,7 @@
 #include "engine/ui/canvas.h"
 
 #include <cmath>
+#include <vector>
 
 #include "engine/core/world.h"
 #include "engine/platform/screen.h"
@@ -104,7 +105,8 @@ struct Drawer {
       }
     }
 
-    const Color& c = im->color;
+    Color c = im->color;
+    if (const Button* b = go.get<Button>(); b && b->enabled() && b->held()) c = c * b->pressed_tint;
     const uint8_t cr = to_byte(c.r), cg = to_byte(c.g), cb = to_byte(c.b), ca = to_byte(c.a);
     out.begin(tex, 0, 0, 0);
     for (int j = 0; j + 1 < n; ++j)
@@ -181,6 +183,27 @@ GameObject* Canvas::element_at(Vec2 screen) const {
 void Canvas::draw_overlay(DrawList& out, int width, int height) const {
   Drawer draw{out, scale_for(height), size_for(width, height) * 0.5f};
   walk(game_object(), placement_for(width, height), unbounded(), draw);
+}
+
+std::optional<Vec2> tap_point(const GameObject& object) {
+  if (!object.get<RectTransform>() || !object.active_in_hierarchy()) return std::nullopt;
+  std::vector<const GameObject*> chain;  // from the object up to, not including, its canvas
+  const Canvas* canvas = nullptr;
+  for (const GameObject* go = &object; go; go = go->parent()) {
+    if ((canvas = go->get<Canvas>())) break;
+    chain.push_back(go);
+  }
+  if (!canvas || !canvas->is_active_and_enabled() || chain.empty()) return std::nullopt;
+  Placement placed = canvas->placement();
+  Rect clip = unbounded();
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    placed = detail::place_object(**it, placed);
+    if (*it == &object) break;
+    if (const ScrollList* l = (*it)->get<ScrollList>(); l && l->enabled()) clip = clip.intersect(placed.in_canvas());
+  }
+  const Rect shown = placed.in_canvas().intersect(clip);
+  if (shown.empty()) return std::nullopt;
+  return canvas->canvas_to_screen(shown.center());
 }
 
 void Canvas::on_enable() { press::add_canvas(*this); }

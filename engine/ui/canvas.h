@@ -9,6 +9,8 @@
 // (rect_transform.h) carrying an Image, a Button or a ScrollList. Children draw after (over) their
 // parent and later siblings over earlier ones; a hidden object hides its whole subtree.
 #pragma once
+#include <optional>
+
 #include "engine/core/math.h"
 #include "engine/render/overlay.h"
 #include "engine/ui/rect_transform.h"
@@ -56,5 +58,11 @@ class Canvas : public Cloneable<Canvas, ScreenOverlay>, public CanvasDef {
   // Follows the press this canvas took: the drag past the slop, the release and its tap.
   void update() override;
 };
+
+// Where to press a UI object: the screen point (pixels, origin bottom-left) at the centre of the
+// part of its rect that shows inside every scrolling list above it. None if the object has no
+// RectTransform, is not on an active canvas, is hidden, or is scrolled out of view. For tests and
+// the autoplay, which press through the real input path.
+std::optional<Vec2> tap_point(const GameObject& object);
 
 }  // namespace eng::ui

@@ -35,6 +35,25 @@ float ScrollList::travel() const {
   return std::max(0.f, place(*r, v).in_canvas().width() - v.in_canvas().width());
 }
 
+void ScrollList::arrange_row(float spacing, float padding) {
+  RectTransform* r = row();
+  if (!r) return;
+  float x = padding;
+  int placed = 0;
+  for (const Transform* t : r->transform().children()) {
+    GameObject& item = t->game_object();
+    RectTransform* rt = item.get<RectTransform>();
+    if (!rt || !item.active_self()) continue;
+    if (placed++ > 0) x += spacing;
+    rt->anchor_min.x = rt->anchor_max.x = 0;
+    rt->pivot.x = 0;
+    rt->position.x = x;
+    x += rt->size.x * std::fabs(rt->scale.x);
+  }
+  r->anchor_min.x = r->anchor_max.x = 0;
+  r->size.x = x + padding;
+}
+
 void ScrollList::stop() {
   stop_task("glide");
   stop_task("move");

@@ -55,6 +55,12 @@ class ScrollList : public Cloneable<ScrollList>, public ScrollListDef {
   // edge's offset from the viewport's left edge (-p * travel; half the spare room when it fits).
   static float offset_for(float row_width, float view_width, float p);
 
+  // Lays the row's shown children out from left to right, `spacing` apart, with `padding` before
+  // the first and after the last (reference pixels), and makes the row exactly that wide. Each
+  // child keeps its size, scale and vertical place; horizontally it is anchored at the row's left.
+  // Call it again after adding, removing, showing or hiding items.
+  void arrange_row(float spacing = 20, float padding = 20);
+
   // Driven by the canvas while the player holds the list.
   void begin_drag();
   void drag_by(float canvas_dx, float dt);

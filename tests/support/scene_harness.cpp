@@ -7,6 +7,7 @@
 #include "engine/input/input.h"
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
+#include "engine/ui/canvas.h"
 #include "scene/scene.h"
 
 namespace test {
@@ -64,7 +65,9 @@ bool SceneHarness::run_until(const std::function<bool()>& done, float max_second
 std::optional<eng::Vec2> SceneHarness::screen_of(const std::string& object_name) const {
   eng::GameObject* go = world.find_by_name(object_name);
   eng::Camera* cam = eng::Camera::main();
-  if (!go || !cam) return std::nullopt;
+  if (!go) return std::nullopt;
+  if (go->get<eng::ui::RectTransform>()) return eng::ui::tap_point(*go);
+  if (!cam) return std::nullopt;
   const eng::Vec3 s = cam->world_to_screen(go->transform.position());
   return eng::Vec2{s.x, s.y};
 }

@@ -46,7 +46,8 @@ class SceneHarness {
   // Steps until `done` holds or `max_seconds` of game time pass; true if it held.
   bool run_until(const std::function<bool()>& done, float max_seconds);
 
-  // Screen position (pixels, origin bottom-left) of the object's world position, or none.
+  // Screen position (pixels, origin bottom-left) of the object: a UI object where its rect shows
+  // (ui::tap_point), another at its world position; none if there is none.
   std::optional<eng::Vec2> screen_of(const std::string& object_name) const;
   // Press and release at the object's screen position through the input path (one frame held).
   bool press(const std::string& object_name);

@@ -3,6 +3,7 @@
 // an exact 60 fps step.
 #include <cmath>
 #include <functional>
+#include <optional>
 
 #include "engine/physics/collider.h"
 #include "ui_fixture.h"
@@ -153,6 +154,46 @@ TEST(UiLayout, ListPlacesItsRowByPositionAndCentresARowThatFits) {
     EXPECT_NEAR(r.width(), c.row_width, 0.01f);
     EXPECT_NEAR(list->travel(), std::max(0.f, c.row_width - 600), 0.01f);
   }
+}
+
+TEST(UiLayout, ArrangedRowsLineItemsUpAndTapPointsFindTheirVisiblePart) {
+  Stage st;
+  GameObject* view = ui::create_rect("View", st.canvas_go, {.size = {600, 200}});
+  auto* list = view->add<ui::ScrollList>();
+  GameObject* row = ui::create_rect("Row", view, {.size = {10, 180}});
+  std::vector<GameObject*> items;
+  const float widths[] = {100, 150, 200, 250, 300};
+  for (float w : widths) items.push_back(ui::create_rect("Item", row, {.position = {999, 0}, .size = {w, 150}}));
+  items[1]->set_active(false);  // hidden items take no room
+  list->arrange_row(20, 10);
+  // 10 + 100 + 20 + 200 + 20 + 250 + 20 + 300 + 10
+  EXPECT_NEAR(row->get<ui::RectTransform>()->size.x, 930, 1e-3f);
+  EXPECT_NEAR(list->travel(), 330, 1e-3f);
+  const struct {
+    int item;
+    float position;
+    std::optional<Vec2> canvas_point;  // where tap_point says to press, in canvas units
+  } cases[] = {
+      {0, 0, Vec2{-240, 0}},   // x -290..-190
+      {2, 0, Vec2{-70, 0}},    // x -170..30
+      {3, 0, Vec2{175, 0}},    // x 50..300
+      {4, 0, std::nullopt},    // x 320..620: past the right edge
+      {4, 1, Vec2{140, 0}},    // x -10..290
+      {4, 0.5f, Vec2{227.5f, 0}},  // x 155..455, shows 155..300
+      {0, 1, std::nullopt},    // x -620..-520: past the left edge
+      {1, 0, std::nullopt},    // hidden
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "item " << c.item << " at " << c.position);
+    list->set_position(c.position);
+    const std::optional<Vec2> got = ui::tap_point(*items[static_cast<size_t>(c.item)]);
+    ASSERT_EQ(got.has_value(), c.canvas_point.has_value());
+    if (!got) continue;
+    const Vec2 want = st.canvas->canvas_to_screen(*c.canvas_point);
+    EXPECT_NEAR(got->x, want.x, 0.01f);
+    EXPECT_NEAR(got->y, want.y, 0.01f);
+  }
+  EXPECT_FALSE(ui::tap_point(*st.canvas_go)) << "the canvas itself is no element";
 }
 
 // ---- presses ----

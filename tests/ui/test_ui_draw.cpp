@@ -140,6 +140,9 @@ TEST(UiDraw, TintHideAndSliceChangeWhatIsDrawn) {
       {"tinted green", {.sprite = framed, .color = Color(0, 1, 0, 1)}, true, {-140, 90}, kGreen},
       {"half transparent over red", {.color = Color(0, 0, 1, 0.5f)}, true, {0, 0}, {127, 0, 128, 255}},
       {"switched off", {.sprite = framed}, false, {0, 0}, kRed},
+      {"aspect kept: the square sprite fits 200 x 200 in the middle", {.sprite = framed, .preserve_aspect = true},
+       true, {-95, 0}, kWhite},
+      {"aspect kept: beside the fitted square", {.sprite = framed, .preserve_aspect = true}, true, {-105, 0}, kRed},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -150,4 +153,17 @@ TEST(UiDraw, TintHideAndSliceChangeWhatIsDrawn) {
     const Image im = st.shot();
     EXPECT_TRUE(near_rgba(DrawStage::at(im, *st.canvas, Vec2{0, 200} + c.probe), c.want));
   }
+}
+
+TEST(UiDraw, AHeldButtonShowsItsPressedTint) {
+  DrawStage st(1080, 1920);
+  ASSERT_TRUE(st.renderer);
+  GameObject* go = ui::create_rect("Button", st.canvas_go, {.size = {300, 200}});
+  go->add<ui::Image>();
+  go->add<ui::Button>(ui::ButtonDef{.pressed_tint = Color(0.5f, 1, 1, 1)});
+  EXPECT_TRUE(near_rgba(DrawStage::at(st.shot(), *st.canvas, {0, 0}), kWhite));
+  Input::inject_press(st.screen({0, 0}));
+  EXPECT_TRUE(near_rgba(DrawStage::at(st.shot(), *st.canvas, {0, 0}), {128, 255, 255, 255}));
+  Input::inject_release(st.screen({0, 0}));
+  EXPECT_TRUE(near_rgba(DrawStage::at(st.shot(), *st.canvas, {0, 0}), kWhite));
 }

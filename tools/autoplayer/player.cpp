@@ -2,10 +2,12 @@
 #include "tools/autoplayer/player.h"
 
 #include <cstdio>
+#include <optional>
 
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
 #include "engine/render/camera.h"
+#include "engine/ui/canvas.h"
 #include "hand/C_Finger.h"
 #include "hand/C_MG_FingerController.h"
 #include "shell/C_Variable.h"
@@ -65,10 +67,22 @@ bool Player::press(const std::string& object) {
     std::printf("cannot press %s: not on screen\n", object.c_str());
     return false;
   }
-  const Vec3 s = cam->world_to_screen(go->transform.position());
-  Input::inject_press({s.x, s.y});
+  // A UI object is pressed where its rect shows; a world object at its position.
+  Vec2 at;
+  if (go->get<ui::RectTransform>()) {
+    const std::optional<Vec2> p = ui::tap_point(*go);
+    if (!p) {
+      std::printf("cannot press %s: scrolled out of view\n", object.c_str());
+      return false;
+    }
+    at = *p;
+  } else {
+    const Vec3 s = cam->world_to_screen(go->transform.position());
+    at = {s.x, s.y};
+  }
+  Input::inject_press(at);
   step();
-  Input::inject_release({s.x, s.y});
+  Input::inject_release(at);
   step();
   return true;
 }
