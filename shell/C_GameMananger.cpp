@@ -130,8 +130,13 @@ Task C_GameMananger::IEDoneGameBackToMenu() {
     set_overlay(static_cast<float>(fade.value()));
     co_await eng::next_frame();
   }
+  reload_under_black();
+}
+
+// The reload lands at the end of this frame, after it is drawn: the black stays up for this last
+// frame, and the reloaded scene's start hides it.
+void C_GameMananger::reload_under_black() {
   set_overlay(1);
-  if (mh_preloader) mh_preloader->set_active(false);
   eng::log("GamesFinishAndCallback");
   game_object().world().request_reload(0);
 }
@@ -162,10 +167,7 @@ Task C_GameMananger::IEDoneGameAfterPhoto() {
     co_await eng::next_frame();
   }
   if (character) character->Deactivate();
-  set_overlay(1);
-  if (mh_preloader) mh_preloader->set_active(false);
-  eng::log("GamesFinishAndCallback");
-  game_object().world().request_reload(0);
+  reload_under_black();
 }
 
 void SetupFrameRate::start() {

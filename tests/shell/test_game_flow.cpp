@@ -266,3 +266,30 @@ TEST(GameFlow, InARealWindowTheButtonsComeAndGoWithTheirSteps) {
   ASSERT_TRUE(renderer);
   buttons_follow_their_steps(h, *renderer);
 }
+
+// Both returns to the menu end in a scene reload at the end of a frame. The frame drawn just
+// before it stays black (the workshop never shows between the fade and the menu), and the first
+// frame of the reloaded scene is the menu again.
+TEST(GameFlow, TheLastFrameBeforeAReloadIsBlack) {
+  const struct {
+    const char* ending;
+    void (C_GameMananger::*start)();
+  } endings[] = {{"Home", &C_GameMananger::ReturnToMainMenu},
+                 {"after the photo", &C_GameMananger::ReturnToMainMenuAfterPhoto}};
+  for (const auto& e : endings) {
+    test::SceneHarness h(nullptr, {.width = 108, .height = 192, .render = true});
+    ASSERT_TRUE(h.renderer());
+    h.load();
+    play(h);
+    const int loads = h.world.scene_loads();
+    (C_GameMananger::mc_this.get()->*e.start)();
+    for (int frames = 0; h.world.scene_loads() == loads && frames < 1000; ++frames) h.step();
+    ASSERT_EQ(h.world.scene_loads(), loads + 1) << e.ending;
+    Image last;  // the frame drawn in the step that reloaded
+    ASSERT_TRUE(h.renderer()->read_screen(last));
+    EXPECT_GT(black_share(last), 0.999f) << e.ending;
+    h.step();
+    ASSERT_TRUE(h.renderer()->read_screen(last));
+    EXPECT_LT(black_share(last), 0.01f) << e.ending << ": the reloaded menu";
+  }
+}
