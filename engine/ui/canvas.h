@@ -7,7 +7,25 @@
 //
 // Build a UI as scene objects: a root object with a Canvas, children made with create_rect
 // (rect_transform.h) carrying an Image, a Button or a ScrollList. Children draw after (over) their
-// parent and later siblings over earlier ones; a hidden object hides its whole subtree.
+// parent and later siblings over earlier ones; a hidden object hides its whole subtree. World
+// renderables (sprite renderers) are drawn by the cameras wherever they hang, never by a canvas.
+//
+//   GameObject* root = world.create("UI");
+//   root->add<ui::Canvas>();
+//   GameObject* panel = ui::create_rect("Panel", root, {.anchor_min = {0, 0}, .anchor_max = {1, 0},
+//                                                       .pivot = {0.5f, 0}, .size = {-40, 260}});
+//   panel->add<ui::Image>(ui::ImageDef{.sprite = back, .sliced = true, .takes_presses = true});
+//   GameObject* view = ui::create_rect("View", panel, {.anchor_min = {0, 0}, .anchor_max = {1, 1},
+//                                                      .size = {-40, -40}});
+//   auto* list = view->add<ui::ScrollList>();
+//   GameObject* row = ui::create_rect("Row", view, {.size = {0, 200}});
+//   ... items: ui::create_rect("Item", row, {.size = {200, 200}}) with an Image and a Button
+//   list->arrange_row();
+//   panel->get<ui::RectTransform>()->position.y = curve.evaluate(t);  // a slide, frame by frame
+//
+// Canvases own Input's UI press filter (Input::set_ui_press_filter): an enabled canvas installs
+// it, and nothing else should replace it while canvases live. A tap's action runs during the
+// canvas's update, on the frame of the release.
 #pragma once
 #include <optional>
 
