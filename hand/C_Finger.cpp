@@ -31,7 +31,7 @@ eng::Task C_Finger::IEMuveFinger(int _idFinger) {
   if (mg_nail) mg_nail->set_active(true);
   if (C_SpriteNail* lib = C_SpriteNail::mc_this.get())
     if (ms_fingerColor) ms_fingerColor->sprite = lib->f_SpriteColor(_idFinger)[0];
-  if (auto paint = find_port<PaintPort>(); paint && mt_nailTransform) paint->f_ActivDraw(_idFinger, mt_nailTransform->transform);
+  if (c_draw && mt_nailTransform) c_draw->f_ActivDraw(_idFinger, mt_nailTransform->transform);
   if (!mp_collider && mg_nail) {
     mp_collider = eng::PolygonCollider2D::add_traced(*mg_nail);
     mg_nail->tag = "Nail";

@@ -15,6 +15,7 @@ class C_Finger : public eng::Component {
   eng::Ref<eng::GameObject> mt_nailTransform;   // handed to the painting controller
   eng::Ref<eng::SpriteRenderer> ms_fingerColorTail, ms_fingerColor, ms_fingerNail, ms_fingerGlare;
   eng::Curve ac_muveFinger;                     // local y over 0..1 (1 = work position)
+  Link<PaintPort> c_draw;                       // the painting controller (scene)
   Link<DecorationPort> c_decorMuve;             // the decoration on this nail, or none
   eng::Ref<eng::PolygonCollider2D> mp_collider; // made on the nail the first time it arrives
   eng::Ref<eng::GameObject> mt_trans;

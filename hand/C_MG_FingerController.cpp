@@ -7,7 +7,7 @@
 
 void C_MG_FingerController::f_Init() {
   if (!mc_this) mc_this = this;
-  if (auto paint = find_port<PaintPort>()) paint->f_Init();
+  if (c_draw) c_draw->f_Init();
   f_DiactivFingers();
   for (size_t i = 0; i < c_colorLack.size(); ++i) {
     for (auto* row : {&c_colorLack, &c_colorLackStars, &c_colorOrnament})
@@ -43,7 +43,7 @@ eng::Task C_MG_FingerController::IEDiactivFinger() {
 void C_MG_FingerController::f_NextStep() {
   const int s = game_state().m_idStepLevel;
   if (C_UIController* ui = C_UIController::mc_this.get()) ui->f_DiactivButton();
-  auto paint = find_port<PaintPort>();
+  PaintPort* paint = c_draw.get();
   if (paint) paint->f_SetActivDraw(false);
   if (s == 9) {
     if (mg_ornament) mg_ornament->set_active(false);

@@ -16,6 +16,7 @@ class C_MG_FingerController : public eng::Component, public ControllerPort, publ
   Link<OrnamentPort> c_ornament;
   Link<DecorSpawnerPort> c_decor;
   Link<InstrumentPort> c_instrument;
+  Link<PaintPort> c_draw;  // the painting controller
   std::array<eng::Ref<eng::GameObject>, 5> mg_fingers;
   std::array<eng::Ref<eng::GameObject>, 5> mt_decorParent;  // the hand's place for each finger's decoration
   eng::Ref<eng::GameObject> mg_ornament, mg_decor;

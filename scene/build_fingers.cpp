@@ -9,6 +9,10 @@
 #include "hand/C_Finger.h"
 #include "hand/C_HandConstructor.h"
 #include "hand/C_MG_FingerController.h"
+#include "nailart/C_Draw.h"
+#include "nailart/C_Instrument.h"
+#include "shell/C_GameMananger.h"
+#include "shell/C_SaundMananger.h"
 #include "scene/scene.h"
 
 using namespace eng;
@@ -45,7 +49,7 @@ C_ButtonFinger* make_finger_button(SceneContext& ctx, int id, C_MG_FingerControl
   return button;
 }
 
-void make_close_up(SceneContext& ctx, int id, C_MG_FingerController* fc) {
+void make_close_up(SceneContext& ctx, int id, C_MG_FingerController* fc, C_Draw* draw) {
   GameObject* finger = ctx.world.create("Finger_" + std::to_string(id), ctx.workshop);
   finger->transform.local_position = {0, -3.2f, -5};
   auto* f = finger->add<C_Finger>();
@@ -68,6 +72,8 @@ void make_close_up(SceneContext& ctx, int id, C_MG_FingerController* fc) {
   f->mg_nail = nail;
   f->mt_nailTransform = nail;
 
+  f->c_draw = draw;
+  draw->mt_transformNail.push_back(nail);
   fc->c_finger[static_cast<size_t>(id)] = f;
   fc->mg_fingers[static_cast<size_t>(id)] = finger;
 }
@@ -76,11 +82,19 @@ void make_close_up(SceneContext& ctx, int id, C_MG_FingerController* fc) {
 void build_fingers(SceneContext& ctx) {
   GameObject* controller = ctx.world.create("FingerController", ctx.workshop);
   auto* fc = controller->add<C_MG_FingerController>();
+  // The painting controller and the ornament buttons' relay to it.
+  auto* draw = ctx.world.create("Draw", ctx.workshop)->add<C_Draw>();
+  draw->c_saund = ctx.world.find_component<C_SaundMananger>();
+  fc->c_draw = draw;
+  if (ctx.manager) ctx.manager->c_draw = draw;
+  auto* ornament = ctx.world.create("Ornament", ctx.workshop)->add<C_Ornament>();
+  ornament->c_draw = draw;
+  fc->c_ornament = ornament;
   C_HandConstructor* hand = ctx.world.find_component<C_HandConstructor>();
   for (int id = 0; id < 5; ++id) {
     C_ButtonFinger* b = make_finger_button(ctx, id, fc);
     if (hand) hand->c_buttonFinger[static_cast<size_t>(id)] = b;
-    make_close_up(ctx, id, fc);
+    make_close_up(ctx, id, fc, draw);
   }
   fc->mg_ornament = ctx.world.create("OrnamentStage", ctx.workshop);
   fc->mg_decor = ctx.world.create("DecorStage", ctx.workshop);

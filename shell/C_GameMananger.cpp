@@ -98,7 +98,7 @@ Task C_GameMananger::IEChoiseFinger(int _idFinger) {
 
 Task C_GameMananger::IEReturnHend() {
   if (C_UIController* ui = C_UIController::mc_this.get()) ui->f_DiactivButton();
-  if (auto paint = find_port<PaintPort>()) paint->f_DoneDraw();
+  if (c_draw) c_draw->f_DoneDraw();
   co_await eng::wait_seconds(1);
   C_Variable& v = game_state();
   v.m_idStepLevel = 6;

@@ -14,6 +14,7 @@ class C_GameMananger : public eng::Component {
   eng::Ref<eng::SpriteRenderer> mh_spriteRenderer;   // its full-screen black overlay
   Link<CharacterPort> character;
   Link<PhotoPort> screenchotPhoto;
+  Link<PaintPort> c_draw;  // the painting controller
   static inline eng::Ref<C_GameMananger> mc_this;
 
   // Alpha units per second. Fades add up their progress in double so that 75 frames of 1/60 s

@@ -100,6 +100,9 @@ void scene_with_probes(World& w) {
   auto* fc = w.find_component<C_MG_FingerController>();
   auto* p = w.create("Probe")->add<Probe>();
   fc->c_ornament = p;
+  fc->c_draw = p;
+  for (auto& f : fc->c_finger) f->c_draw = p;
+  w.find_component<C_GameMananger>()->c_draw = p;
   fc->c_decor = p;
   fc->c_instrument = p;
   GameObject* swatches = w.create("Swatches");
@@ -121,8 +124,6 @@ struct FingerTest : ::testing::Test {
     h.step();  // the game manager's start: every f_Init
     probe = h.world.find_component<Probe>();
     ASSERT_TRUE(probe && fc());
-    // Until the painting controller exists the probe is the one the workflow finds.
-    ASSERT_EQ(find_port<PaintPort>().component(), probe) << "the scene has its own painting controller now";
   }
   C_Variable& v() { return game_state(); }
   C_MG_FingerController* fc() { return C_MG_FingerController::mc_this.get(); }

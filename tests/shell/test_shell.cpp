@@ -95,6 +95,7 @@ void build_shell_with_probes(World& w) {
   ui->c_ring = probe("Ring");
   auto* world_probe = w.create("World")->add<WorldProbe>("World");
   ctx.manager->screenchotPhoto = world_probe;
+  ctx.manager->c_draw = world_probe;
 }
 
 struct Shell : ::testing::Test {

@@ -87,6 +87,27 @@ bool Player::press(const std::string& object) {
   return true;
 }
 
+bool Player::stroke(const std::string& object, const std::vector<Vec2>& offsets) {
+  GameObject* go = world_.find_by_name(object);
+  Camera* cam = Camera::main();
+  if (!go || !cam || !go->active_in_hierarchy() || offsets.empty()) {
+    std::printf("cannot stroke %s: not on screen\n", object.c_str());
+    return false;
+  }
+  const Vec3 c = cam->world_to_screen(go->transform.position());
+  const float h = static_cast<float>(cam->pixel_height());
+  auto at = [&](Vec2 o) { return Vec2{c.x + o.x * h, c.y + o.y * h}; };
+  Input::inject_press(at(offsets.front()));
+  step();
+  for (size_t i = 1; i < offsets.size(); ++i) {
+    Input::inject_move(at(offsets[i]));
+    step();
+  }
+  Input::inject_release(at(offsets.back()));
+  step();
+  return true;
+}
+
 bool Player::at_step(int s, float seconds) {
   const bool ok = wait_for([&] { return game_state().m_idStepLevel == s && game_state().m_activButton; }, seconds);
   if (ok) step(frames_in(1.1f));
@@ -94,6 +115,18 @@ bool Player::at_step(int s, float seconds) {
 }
 
 namespace {
+// A zigzag over the nail, a little different on each finger.
+bool paint_nail(Player& p, int finger) {
+  std::vector<Vec2> zigzag;
+  const float w = 0.05f, top = 0.07f;
+  for (int i = 0; i <= 24; ++i) {
+    const float y = top - 0.14f * static_cast<float>(i) / 24.f;
+    const float x = (i % 6 < 3 ? -w : w) * (1 - 0.1f * static_cast<float>(finger));
+    zigzag.push_back({x, y});
+  }
+  return p.stroke("Nail_" + std::to_string(finger), zigzag);
+}
+
 bool fail(const char* what) {
   std::printf("autoplay stopped: %s\n", what);
   return false;
@@ -124,6 +157,7 @@ bool play_game(Player& p) {
     p.phase("finger-" + std::to_string(finger));
     for (int s = 7; s <= 11; ++s) {
       if (!p.at_step(s)) return fail("finger step did not show");
+      if (s == 7 && !paint_nail(p, finger)) return fail("cannot paint the nail");
       p.phase("step-" + std::to_string(s));
       if (s < 11 && !p.press("ButtonNext")) return fail("no Next button");
     }

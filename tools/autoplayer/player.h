@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/boot/boot.h"
 #include "engine/core/world.h"
@@ -34,6 +35,10 @@ class Player {
   bool press(const std::string& object);
   // The step's controls are in place: its gate is open and the slides have ended.
   bool at_step(int s, float seconds = 6);
+  // One finger stroke through the real input path: pressed at the first point, dragged through
+  // the rest a frame each, released at the last. Points are offsets from the object's on-screen
+  // position in fractions of the screen height; false if the object is not on screen.
+  bool stroke(const std::string& object, const std::vector<eng::Vec2>& offsets);
   bool quiet = false;  // no "phase" lines
   // Draw only the frames that are pictured (a headless software renderer at phone size is slow).
   bool skip_frames_between_phases = true;
