@@ -16,8 +16,8 @@ struct ButtonDef {
   std::function<void()> on_tap;
   // False: the button still takes presses (nothing beneath hears them) but never taps.
   bool interactable = true;
-  // Multiplies the colour of the Image on the button's own object while the button is held, so a
-  // finger sees its press land.
+  // Multiplies the colour of every image on the button's object and under it while the button is
+  // held, so a finger sees its press land on the whole item.
   Color pressed_tint{0.8f, 0.8f, 0.8f, 1};
 };
 

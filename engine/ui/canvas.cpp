@@ -18,16 +18,18 @@ namespace eng::ui {
 namespace {
 
 // Visits every shown object under `go` (parents before children, siblings in order) with its
-// placement and the clip (canvas units) that holds it. A nested canvas is its own and is skipped.
+// placement, the clip (canvas units) that holds it and the tint of held buttons above it. A nested
+// canvas is its own and is skipped.
 template <class Visit>
-void walk(const GameObject& go, const Placement& placed, const Rect& clip, Visit& visit) {
-  visit(go, placed, clip);
+void walk(const GameObject& go, const Placement& placed, const Rect& clip, Color tint, Visit& visit) {
+  if (const Button* b = go.get<Button>(); b && b->enabled() && b->held()) tint = tint * b->pressed_tint;
+  visit(go, placed, clip, tint);
   const ScrollList* list = go.get<ScrollList>();
   const Rect inner = list && list->enabled() ? clip.intersect(placed.in_canvas()) : clip;
   for (const Transform* t : go.transform.children()) {
     const GameObject& child = t->game_object();
     if (!child.active_self() || child.get<Canvas>()) continue;
-    walk(child, detail::place_object(child, placed), inner, visit);
+    walk(child, detail::place_object(child, placed), inner, tint, visit);
   }
 }
 
@@ -51,7 +53,7 @@ struct Drawer {
   float k;     // screen pixels per reference pixel
   Vec2 half;   // half the canvas size: canvas origin to the screen's bottom-left
 
-  void operator()(const GameObject& go, const Placement& placed, const Rect& clip) const {
+  void operator()(const GameObject& go, const Placement& placed, const Rect& clip, const Color& tint) const {
     const Image* im = go.get<Image>();
     if (!im || !im->enabled()) return;
     const Sprite* sp = im->sprite.get();
@@ -105,8 +107,7 @@ struct Drawer {
       }
     }
 
-    Color c = im->color;
-    if (const Button* b = go.get<Button>(); b && b->enabled() && b->held()) c = c * b->pressed_tint;
+    const Color c = im->color * tint;
     const uint8_t cr = to_byte(c.r), cg = to_byte(c.g), cb = to_byte(c.b), ca = to_byte(c.a);
     out.begin(tex, 0, 0, 0);
     for (int j = 0; j + 1 < n; ++j)
@@ -137,7 +138,7 @@ struct Finder {
   Vec2 at;  // canvas units
   const GameObject* hit = nullptr;
 
-  void operator()(const GameObject& go, const Placement& placed, const Rect& clip) {
+  void operator()(const GameObject& go, const Placement& placed, const Rect& clip, const Color&) {
     bool takes = false;
     if (const Button* b = go.get<Button>(); b && b->enabled()) takes = true;
     if (const ScrollList* l = go.get<ScrollList>(); l && l->enabled()) takes = true;
@@ -176,13 +177,13 @@ Vec2 Canvas::canvas_to_screen(Vec2 canvas) const {
 GameObject* Canvas::element_at(Vec2 screen) const {
   if (!is_active_and_enabled()) return nullptr;
   Finder find{screen_to_canvas(screen)};
-  walk(game_object(), placement(), unbounded(), find);
+  walk(game_object(), placement(), unbounded(), Color::white(), find);
   return const_cast<GameObject*>(find.hit);
 }
 
 void Canvas::draw_overlay(DrawList& out, int width, int height) const {
   Drawer draw{out, scale_for(height), size_for(width, height) * 0.5f};
-  walk(game_object(), placement_for(width, height), unbounded(), draw);
+  walk(game_object(), placement_for(width, height), unbounded(), Color::white(), draw);
 }
 
 std::optional<Vec2> tap_point(const GameObject& object) {

@@ -161,9 +161,16 @@ TEST(UiDraw, AHeldButtonShowsItsPressedTint) {
   GameObject* go = ui::create_rect("Button", st.canvas_go, {.size = {300, 200}});
   go->add<ui::Image>();
   go->add<ui::Button>(ui::ButtonDef{.pressed_tint = Color(0.5f, 1, 1, 1)});
-  EXPECT_TRUE(near_rgba(DrawStage::at(st.shot(), *st.canvas, {0, 0}), kWhite));
+  GameObject* picture = ui::create_rect("Picture", go, {.position = {100, 0}, .size = {60, 60}});
+  picture->add<ui::Image>(ui::ImageDef{.color = Color(1, 1, 0, 1)});
+  const auto look = [&](Rgba frame, Rgba pic) {
+    const Image im = st.shot();
+    EXPECT_TRUE(near_rgba(DrawStage::at(im, *st.canvas, {0, 0}), frame));
+    EXPECT_TRUE(near_rgba(DrawStage::at(im, *st.canvas, {100, 0}), pic)) << "the picture on the button";
+  };
+  look(kWhite, {255, 255, 0, 255});
   Input::inject_press(st.screen({0, 0}));
-  EXPECT_TRUE(near_rgba(DrawStage::at(st.shot(), *st.canvas, {0, 0}), {128, 255, 255, 255}));
+  look({128, 255, 255, 255}, {128, 255, 0, 255});
   Input::inject_release(st.screen({0, 0}));
-  EXPECT_TRUE(near_rgba(DrawStage::at(st.shot(), *st.canvas, {0, 0}), kWhite));
+  look(kWhite, {255, 255, 0, 255});
 }
