@@ -1,5 +1,5 @@
 // Fits the menu's art to the screen when the scene loads (in awake, before any controller's
-// f_Init): the background fills the view, the hand picture spans its full width at the bottom
+// f_Init) and again whenever the screen changes size: the background fills the view, the hand picture spans its full width at the bottom
 // keeping the texture's proportions, the brush tip lands on the painted nail and the frame
 // spans 92 % of the width. Leans on the main camera's orthographic size and aspect.
 #pragma once
@@ -21,5 +21,6 @@ class AdjustMenuBackgroundToScreen : public eng::Component {
   eng::Ref<eng::SpriteRenderer> frame;
 
   void awake() override { Adjust(); }
+  void on_screen_resize() override { Adjust(); }
   void Adjust();
 };

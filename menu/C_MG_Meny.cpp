@@ -13,16 +13,27 @@ using eng::Task;
 void C_MG_Meny::f_Init() {
   if (!mc_this) mc_this = this;
   if (eng::GameObject* bg = mg_bg.get()) bg->set_active(true);
-  if (eng::Camera* cam = eng::Camera::main()) {
-    const float w = static_cast<float>(eng::Screen::width()), h = static_cast<float>(eng::Screen::height());
-    if (eng::GameObject* a = mt_leftAnchor.get()) {
-      const float x = cam->screen_to_world({0, 0, 0}).x, y = cam->screen_to_world({0, h, 0}).y;
-      a->transform.set_position({x, y, a->transform.position().z});
-    }
-    if (eng::GameObject* a = mt_rightAnchor.get()) a->transform.set_position(cam->screen_to_world({w, h, 9}));
-  }
+  place_anchors();
   if (C_MenyAnimation* intro = c_menyAnimation.get()) intro->f_StartGame();
   start_task("IEActivButton", IEActivButton());
+}
+
+void C_MG_Meny::place_anchors() {
+  eng::Camera* cam = eng::Camera::main();
+  if (!cam) return;
+  const float w = static_cast<float>(eng::Screen::width()), h = static_cast<float>(eng::Screen::height());
+  if (eng::GameObject* a = mt_leftAnchor.get()) {
+    const float x = cam->screen_to_world({0, 0, 0}).x, y = cam->screen_to_world({0, h, 0}).y;
+    a->transform.set_position({x, y, a->transform.position().z});
+  }
+  if (eng::GameObject* a = mt_rightAnchor.get()) a->transform.set_position(cam->screen_to_world({w, h, 9}));
+}
+
+void C_MG_Meny::on_screen_resize() {
+  place_anchors();
+  // Gallery and Sound rest at places worked out from their anchor's x.
+  if (C_ButtonGallery* b = c_buttonGallery.get()) b->f_FollowParent();
+  if (C_Button_SoundTrigger* b = c_Button_Sound.get()) b->f_FollowParent();
 }
 
 Task C_MG_Meny::IEActivButton() {

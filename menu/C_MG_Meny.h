@@ -25,6 +25,8 @@ class C_MG_Meny : public eng::Component, public ControllerPort, public MenuPort 
   InitOrder init_order() const override { return InitOrder::Menu; }
   // Registers, shows mg_bg, places the anchors, starts the intro and IEActivButton.
   void f_Init() override;
+  // A new screen size: the anchors move to the new corners and the buttons in view follow.
+  void on_screen_resize() override;
   // Play and Sound slide in, Gallery half a second later; then the input gate opens.
   eng::Task IEActivButton();
   // Closes the input gate at once, ends a slide-in still under way and sends the buttons away
@@ -39,6 +41,9 @@ class C_MG_Meny : public eng::Component, public ControllerPort, public MenuPort 
   void f_DiactivLevel() override;
 
  private:
+  // Left anchor at the top-left corner (its z kept), right anchor at the top-right corner 9
+  // units in front of the camera.
+  void place_anchors();
   // The buttons leave in two beats: Gallery first, Sound and Play half a second later.
   void gallery_away();
   void sound_and_play_away();

@@ -19,7 +19,7 @@ void C_ButtonPlay::action() {
 }
 
 void C_ButtonGallery::on_press() {
-  const bool accepted = input_gate_open();
+  const bool accepted = takes_press();
   C_AnimatedButton::on_press();
   if (accepted) game_state().m_activButton = false;
 }

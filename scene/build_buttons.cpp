@@ -23,6 +23,7 @@ B* make_button(SceneContext& ctx, const char* name, GameObject* anchor, float y,
   auto* box = go->add<BoxCollider2D>();
   box->size = {0.22f, 0.22f};  // about 140 reference pixels: an easy target
   B* b = go->add<B>();
+  b->mg_stage = ctx.workshop;  // they hang under the screen anchors, outside the workshop's tree
   // Authored off screen at the parked x; the step controller parks Back, Home and Next again
   // when it starts, and nothing ever parks the photo button.
   go->transform.local_position.x = b->def().park;

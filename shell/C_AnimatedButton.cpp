@@ -27,9 +27,11 @@ void C_AnimatedButton::f_ActivButton() {
   ac_muve.move_key(0, {0, from, 0, 0});
   ac_muve.move_key(1, {1, to, 0, 0});
   start_task("IEMuve", IEMuve());  // a slide still running is not stopped
+  in_view_ = true;
 }
 
 void C_AnimatedButton::f_DiactivButton() {
+  in_view_ = false;
   stop_task("IEMuve");
   ac_muve.move_key(0, {0, slide_value(), 0, 0});
   ac_muve.move_key(1, {1, def_.out_to, 0, 0});
@@ -37,6 +39,7 @@ void C_AnimatedButton::f_DiactivButton() {
 }
 
 void C_AnimatedButton::f_RestartPos() {
+  in_view_ = false;
   eng::Transform& t = trans();
   if (def_.axis == ButtonDef::Axis::X)
     t.local_position.x = def_.park;
@@ -80,8 +83,23 @@ eng::Task C_AnimatedButton::IEScale() {
   if (def_.act_at_end) action();
 }
 
+void C_AnimatedButton::f_FollowParent() {
+  if (!in_view_) return;
+  const float to = in_keys().second;
+  if (running_count("IEMuve") > 0)
+    ac_muve.move_key(1, {1, to, 0, 0});
+  else
+    write(to);
+}
+
+bool C_AnimatedButton::takes_press() const {
+  if (!in_view_ || !input_gate_open()) return false;
+  const eng::GameObject* stage = mg_stage.get();
+  return !stage || stage->active_in_hierarchy();
+}
+
 void C_AnimatedButton::on_press() {
-  if (!input_gate_open()) return;
+  if (!takes_press()) return;
   if (def_.pulse) start_task("IEScale", IEScale());
   if (auto sound = find_port<SoundPort>()) sound->f_Clik(def_.click);
   if (!def_.act_at_end) action();

@@ -1,8 +1,11 @@
 // The behaviour every on-screen button shares: slide in from beyond the screen edge (IEMuve,
 // one second, keys rewritten before each slide so a button sent away mid-slide leaves from where
 // it is), park far outside, ignore presses while the input gate is closed, and answer a press
-// with a squash-and-pop (IEScale) and a click. Each button class gives its own row of values
-// (ButtonDef) and its action.
+// with a squash-and-pop (IEScale) and a click. A button takes presses only while it is in view
+// (slid in and not sent away or parked since) and its screen is on stage; parked buttons can
+// come into sight when the screen changes shape, and a press there must not close the gate for a
+// screen that is not running. Each button class gives its own row of values (ButtonDef) and its
+// action.
 #pragma once
 #include <utility>
 
@@ -27,6 +30,10 @@ class C_AnimatedButton : public eng::Component, public ButtonPort, public eng::P
  public:
   eng::Curve ac_muve = eng::Curve::ease(0, 0.2f, 1, -0.15f);  // local x (or y) over the slide's 0..1 s
   eng::Ref<eng::GameObject> mt_trans;                          // the button's transform (its own object)
+  // The root of the screen the button belongs to, where the button hangs elsewhere (the workshop
+  // for its navigation buttons, which hang under the screen anchors): while it is hidden the
+  // button takes no press. None: the button's own place in the tree decides.
+  eng::Ref<eng::GameObject> mg_stage;
 
   explicit C_AnimatedButton(ButtonDef def) : def_(def) {}
   const ButtonDef& def() const { return def_; }
@@ -36,6 +43,15 @@ class C_AnimatedButton : public eng::Component, public ButtonPort, public eng::P
   void f_DiactivButton() override;
   void f_RestartPos() override;
   void on_press() override;
+  // True while a press would be taken: the input gate is open, the button is in view and its
+  // stage is shown.
+  bool takes_press() const;
+  // Slid in and not sent away or parked since (authored buttons start out of view).
+  bool in_view() const { return in_view_; }
+  // The screen changed shape under a button in view: a button whose resting place is worked out
+  // from its parent's place heads for the new one (at once when it rests, by the rest of its
+  // slide when sliding in). The parent is placed again first, by whoever owns it.
+  void f_FollowParent();
   eng::Task IEMuve();
   eng::Task IEScale();
 
@@ -51,4 +67,5 @@ class C_AnimatedButton : public eng::Component, public ButtonPort, public eng::P
   void write(float value);
   void apply_scale(float s);
   ButtonDef def_;
+  bool in_view_ = false;
 };

@@ -22,6 +22,17 @@ void C_UIController::hide(const Link<PanelPort>& p) {
 
 void C_UIController::f_Init() {
   if (!mc_this) mc_this = this;
+  place_anchors();
+  for (auto* b : {&c_buttonBack, &c_buttonHome, &c_buttonNext})
+    if (*b) (*b)->f_RestartPos();
+  game_state().m_activButton = true;
+}
+
+// The buttons hang under the anchors, so parked ones stay beyond the edge and shown ones at
+// their place from it on the new screen.
+void C_UIController::on_screen_resize() { place_anchors(); }
+
+void C_UIController::place_anchors() {
   if (eng::Camera* cam = eng::Camera::main()) {
     const float w = static_cast<float>(eng::Screen::width()), h = static_cast<float>(eng::Screen::height());
     if (auto* a = mt_leftAnchor.get()) {
@@ -32,9 +43,6 @@ void C_UIController::f_Init() {
     if (auto* a = mt_rightAnchor.get()) a->transform.set_position(cam->screen_to_world({w, h, 2}));
     if (auto* a = mt_downAnchor.get()) a->transform.set_position({0, cam->screen_to_world({0, 0, 0}).y, 7});
   }
-  for (auto* b : {&c_buttonBack, &c_buttonHome, &c_buttonNext})
-    if (*b) (*b)->f_RestartPos();
-  game_state().m_activButton = true;
 }
 
 void C_UIController::f_ActivButton() {

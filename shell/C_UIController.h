@@ -27,6 +27,8 @@ class C_UIController : public eng::Component, public ControllerPort {
   InitOrder init_order() const override { return InitOrder::Steps; }
   // Registers, places the anchors at the screen's corners, parks Back/Home/Next, opens the gate.
   void f_Init() override;
+  // A new screen size: the anchors are placed at the corners of the new screen.
+  void on_screen_resize() override;
   // Shows the current step's controls, then opens the gate (at once for steps 0..6, 1.8 s later above).
   void f_ActivButton();
   // Closes the gate, then hides the current step's controls.
@@ -40,6 +42,9 @@ class C_UIController : public eng::Component, public ControllerPort {
   void LogEventSelectContent();
 
  private:
+  // Left: top-left corner; right: top-right corner 2 units in front of the camera; down: the
+  // bottom edge's centre at z 7.
+  void place_anchors();
   static void show(const Link<ButtonPort>& b);
   static void hide(const Link<ButtonPort>& b);
   static void show(const Link<PanelPort>& p);

@@ -115,7 +115,8 @@ class Transform {
 // Base of every behaviour attached to a scene object. Hooks, in the order the world calls them:
 // awake (object loaded or first activated), on_enable / on_disable (whenever the component
 // becomes active/inactive in the hierarchy), start (before its first update), update (every
-// frame while active), on_destroy; on_app_pause / on_app_quit for the application's events.
+// frame while active), on_destroy; on_app_pause / on_app_quit for the application's events and
+// on_screen_resize when the screen takes another size or shape.
 class Component {
  public:
   Component() = default;
@@ -131,6 +132,9 @@ class Component {
   virtual void on_destroy() {}
   virtual void on_app_pause(bool /*paused*/) {}
   virtual void on_app_quit() {}
+  // The screen changed its pixel size (a window resized, a device turned): cameras already see
+  // the new shape. Layout that was placed from the screen's edges is placed again here.
+  virtual void on_screen_resize() {}
   // Copy of this component for World::instantiate; derive from Cloneable<T> to get one.
   virtual std::unique_ptr<Component> clone() const { return nullptr; }
 

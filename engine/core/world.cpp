@@ -289,6 +289,17 @@ void World::send_app_quit() {
       for (auto& c : s.obj->components_) c->on_app_quit();
 }
 
+void World::send_screen_resize() {
+  // Collected first: a component may create objects while it lays itself out again.
+  std::vector<Component*> hear;
+  for (auto& s : slots_)
+    if (s.obj && s.obj->active_in_hierarchy())
+      for (auto& c : s.obj->components_)
+        if (c->awoken_) hear.push_back(c.get());
+  for (Component* c : hear)
+    if (c->is_active_and_enabled()) c->on_screen_resize();
+}
+
 // ---- tasks ----
 
 TaskId World::start_task(Component* owner, std::string_view name, Task task) {

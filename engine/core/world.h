@@ -79,6 +79,8 @@ class World {
   // Application events, delivered to every component of every active object.
   void send_app_pause(bool paused);
   void send_app_quit();
+  // The screen's new size, to every enabled component of every active object that has awoken.
+  void send_screen_resize();
 
   // ---- tasks (used by Component) ----
   TaskId start_task(Component* owner, std::string_view name, Task task);

@@ -45,6 +45,7 @@ struct State {
   Ref<GameObject> pressed;
   std::function<bool(Vec2)> ui_filter;
   uint64_t install_generation = 0;
+  unsigned screen_seen = 0;  // Screen::revision() when the live hook last looked
 };
 
 State& state() {
@@ -195,8 +196,17 @@ void Input::install(World& world) {
   s.holder = Source::None;
   s.has_touch = false;
   s.pressed.reset();
-  world.add_hook(Phase::Input, [generation] {
-    if (state().install_generation == generation) Input::process_frame();
+  // A change of screen size is told to the world before the touch is picked, so a press in that
+  // frame meets the layout of the new screen.
+  s.screen_seen = Screen::revision();
+  world.add_hook(Phase::Input, [generation, &world] {
+    State& now = state();
+    if (now.install_generation != generation) return;
+    if (Screen::revision() != now.screen_seen) {
+      now.screen_seen = Screen::revision();
+      world.send_screen_resize();
+    }
+    Input::process_frame();
   });
 }
 

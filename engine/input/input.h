@@ -57,7 +57,9 @@ class Input {
   static void handle_sdl_event(const SDL_Event& event);
 
   // Registers the Phase::Input hook on `world` and clears the touch state and queue. Only the
-  // latest install is live: hooks left on other worlds do nothing.
+  // latest install is live: hooks left on other worlds do nothing. Each frame the hook first
+  // tells the world when Screen changed size since the last frame (World::send_screen_resize),
+  // then delivers the touch, so a press meets the layout of the screen it was made on.
   static void install(World& world);
 
   // The UI layer sees each press first: if the filter returns true for the press position, the

@@ -11,6 +11,9 @@ struct Screen {
   static int height();
   // Sizes below 1 pixel are raised to 1 so aspect ratios stay finite.
   static void set_size(int w, int h);
+  // Counts the changes of size since the process started (setting the same size again is none),
+  // so a frame can tell that the screen changed since it last looked.
+  static unsigned revision();
 };
 
 }  // namespace eng

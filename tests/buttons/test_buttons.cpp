@@ -28,7 +28,9 @@ struct Buttons : ::testing::Test {
   void SetUp() override {
     h.load();
     h.step();
+    workshop().set_active(true);  // on stage, as once the workshop has faded in
   }
+  GameObject& workshop() { return *C_GameMananger::mc_this->mg_bgGame; }
   C_SaundMananger& sound() { return *C_SaundMananger::mc_this; }
   TestAudioBackend& audio() { return *Audio::test_backend(); }
   int started(const std::string& clip) {
@@ -141,6 +143,39 @@ TEST_F(Buttons, APressWhileTheGateIsClosedDoesNothing) {
   EXPECT_EQ(home.running_count("IEScale"), 0);
   EXPECT_EQ(home.transform().local_scale, Vec3(1, 1, 1));
   EXPECT_FALSE(log_has("GamesFinishAndCallback"));
+}
+
+// A button that is not in view, or whose screen is not on stage, ignores a press even where it
+// can be seen: a change of screen shape may bring a parked button into sight.
+TEST_F(Buttons, OnlyAButtonInViewOnAScreenOnStageTakesAPress) {
+  struct Case {
+    const char* what;
+    void (*before)(C_AnimatedButton&, GameObject& workshop);
+    bool takes;
+  };
+  const Case cases[] = {
+      {"in view", [](C_AnimatedButton& b, GameObject&) { b.f_ActivButton(); }, true},
+      {"never slid in", [](C_AnimatedButton&, GameObject&) {}, false},
+      {"sent away", [](C_AnimatedButton& b, GameObject&) { b.f_ActivButton(); b.f_DiactivButton(); }, false},
+      {"parked", [](C_AnimatedButton& b, GameObject&) { b.f_ActivButton(); b.f_RestartPos(); }, false},
+      {"workshop hidden", [](C_AnimatedButton& b, GameObject& w) { b.f_ActivButton(); w.set_active(false); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    h.load();
+    h.step();
+    workshop().set_active(true);
+    auto& home = button<C_ButtonHome>("ButtonHome");
+    c.before(home, workshop());
+    h.run_seconds(1.1f);
+    home.transform().local_position.x = 0.15f;  // in sight, wherever its state says it is
+    EXPECT_EQ(home.takes_press(), c.takes);
+    const int clicks = started("Saund/UI/Home");
+    ASSERT_TRUE(h.press("ButtonHome"));
+    EXPECT_EQ(started("Saund/UI/Home"), clicks + (c.takes ? 1 : 0));
+    EXPECT_EQ(C_GameMananger::mc_this->running_count("IEDoneGameBackToMenu"), c.takes ? 1 : 0);
+    EXPECT_TRUE(game_state().m_activButton);
+  }
 }
 
 TEST_F(Buttons, ThePulsePassesBothBoundsAndSettlesAtOne) {

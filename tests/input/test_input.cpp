@@ -2,6 +2,7 @@
 // finger events, and press/drag/release reaching the right object through the main camera.
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -343,4 +344,46 @@ TEST_F(Stage, CancelledTouchStillReleasesThePressedObject) {
   Input::inject_cancel();
   frame();
   EXPECT_EQ(journal, (std::vector<std::string>{"held:press", "held:release"}));
+}
+
+namespace {
+// Keeps its object at the screen's right edge, placed again whenever the screen changes size.
+class RightEdge : public Component {
+ public:
+  explicit RightEdge(std::vector<std::string>* journal) : journal_(journal) {}
+  void awake() override { place(); }
+  void on_screen_resize() override {
+    journal_->push_back("resize");
+    place();
+  }
+
+ private:
+  void place() {
+    const Camera* cam = Camera::main();
+    transform().set_position({cam->view_size().x / 2 - 0.2f, 0, 0});
+  }
+  std::vector<std::string>* journal_;
+};
+}  // namespace
+
+// A screen turned between two frames is heard before that frame's press is picked, so the press
+// meets the new layout; the same size set again is no change, and hidden objects do not hear.
+TEST_F(Stage, AScreenResizeIsHeardOnceBeforeThePressOfItsFrame) {
+  GameObject* edge = box("edge", {0, 0, 0});
+  edge->add<RightEdge>(&journal);
+  GameObject* hidden = world.create("hidden");
+  hidden->add<RightEdge>(&journal);
+  hidden->set_active(false);
+  frame();
+  Screen::set_size(1080, 1920);  // the size it already has
+  frame();
+  EXPECT_TRUE(journal.empty());
+
+  Screen::set_size(1920, 1080);
+  Input::inject_press(camera->world_to_screen({camera->view_size().x / 2 - 0.2f, 0, 0}).xy());
+  frame();
+  EXPECT_EQ(journal, (std::vector<std::string>{"resize", "edge:press"}));
+  Input::inject_release(Vec2{});
+  frame();
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), "resize"), 1) << "heard once: " << testing::PrintToString(journal);
 }
