@@ -1,0 +1,283 @@
+// Screenshot store: saving, counting, paths, textures and deletes by tag; the stored index shape
+// and file names; hostile records that must reach nothing but photo files; an unreadable index;
+// full storage; and SIGKILL during saves never leaving a record without its whole photo.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <random>
+#include <stdexcept>
+#include <thread>
+
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/render/png.h"
+#include "engine/render/texture.h"
+#include "engine/storage/files.h"
+#include "engine/storage/kv_store.h"
+#include "gallery/ScreenshotManager.h"
+#include "storage_test_util.h"
+
+using namespace storage_test;
+using namespace std::chrono;
+
+namespace {
+
+// 5 March 2024, 07:08:09.045 UTC.
+system_clock::time_point g_now;
+system_clock::time_point fixed_now() { return g_now; }
+constexpr auto kMarch5 = sys_days{year{2024} / 3 / 5} + hours{7} + minutes{8} + seconds{9} + milliseconds{45};
+
+std::shared_ptr<eng::Sprite> photo(int seed, int w = 24, int h = 16) {
+  eng::Image im = eng::Image::make(w, h);
+  for (size_t i = 0; i < im.rgba.size(); ++i) im.rgba[i] = static_cast<uint8_t>(i * 7 + static_cast<size_t>(seed) * 31);
+  return eng::Sprite::from_texture(eng::Texture::from_image(std::move(im)));
+}
+
+class ScreenshotStore : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    eng::log_set_echo(false);
+    eng::log_clear();
+    fs::create_directories(data);
+    eng::DataDir::set(data.string());
+    ASSERT_TRUE(eng::KeyValueStore::open(data.string()));
+    g_now = kMarch5;
+    store().now = &fixed_now;
+  }
+  void TearDown() override { eng::KeyValueStore::close(); }
+  ScreenshotManager& store() { return ScreenshotManager::Instance(); }
+  std::string path_of(const std::string& name) const { return (data / name).string(); }
+  bool save(int seed, const std::string& tag) {
+    const bool ok = store().SaveScreenshot(photo(seed), tag);
+    g_now += milliseconds(1001);
+    return ok;
+  }
+  std::string index_text() const { return eng::KeyValueStore::get(ScreenshotManager::SAVED_SCREENSHOTS_STORE_KEY, "<none>"); }
+  bool logged(const std::string& part) const {
+    for (const auto& l : eng::log_lines())
+      if (l.find(part) != std::string::npos) return true;
+    return false;
+  }
+
+  eng::World world;
+  TempDir root{"shots"};
+  fs::path data = root.path / "data";
+};
+
+}  // namespace
+
+TEST_F(ScreenshotStore, SavesCountsFindsAndDeletesByTag) {
+  EXPECT_EQ(store().GetScreenshotCount("A"), 0);
+  EXPECT_FALSE(store().GetScreenshotPath(0, "A"));
+  EXPECT_FALSE(store().GetScreenshotTexture(0, "A"));
+  store().DeleteScreenshotFile(0, "A");
+  EXPECT_FALSE(eng::KeyValueStore::has(ScreenshotManager::SAVED_SCREENSHOTS_STORE_KEY));
+
+  ASSERT_TRUE(save(1, "A"));
+  ASSERT_TRUE(save(2, "B"));
+  ASSERT_TRUE(save(3, "A"));
+  const std::string first = path_of("varnelle_screenshot_3_5_2024_7_8_9_45.png");
+  const std::string second = path_of("varnelle_screenshot_3_5_2024_7_8_10_46.png");
+  const std::string third = path_of("varnelle_screenshot_3_5_2024_7_8_11_47.png");
+  EXPECT_EQ(index_text(), R"({"savedScreenshots":[{"filePath":")" + first + R"(","sortingTag":"A"},{"filePath":")" + second +
+                              R"(","sortingTag":"B"},{"filePath":")" + third + R"(","sortingTag":"A"}]})");
+  EXPECT_EQ(store().GetScreenshotCount("A"), 2);
+  EXPECT_EQ(store().GetScreenshotCount("B"), 1);
+  EXPECT_EQ(store().GetScreenshotCount("a"), 0);  // exact, case-sensitive
+  EXPECT_EQ(store().GetScreenshotPath(0, "A"), first);
+  EXPECT_EQ(store().GetScreenshotPath(1, "A"), third);
+  EXPECT_FALSE(store().GetScreenshotPath(2, "A"));
+  EXPECT_FALSE(store().GetScreenshotPath(-1, "A"));
+  EXPECT_FALSE(store().GetScreenshotPath(0, "a"));
+
+  // The file is the PNG of the whole texture, nothing more.
+  const auto decoded = eng::png_decode(*eng::files::read_all(third));
+  ASSERT_TRUE(decoded);
+  EXPECT_EQ(decoded->rgba, photo(3)->texture->pixels().rgba);
+  const eng::TexturePtr t = store().GetScreenshotTexture(1, "A");
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->width(), 24);
+  EXPECT_EQ(t->pixels().rgba, photo(3)->texture->pixels().rgba);
+  EXPECT_NE(t, store().GetScreenshotTexture(1, "A"));  // a new texture every call
+
+  store().DeleteScreenshotFile(0, "A");
+  EXPECT_FALSE(fs::exists(first));
+  EXPECT_EQ(store().GetScreenshotPath(0, "A"), third);
+  EXPECT_EQ(store().GetScreenshotPath(0, "B"), second);
+  EXPECT_EQ(index_text(), R"({"savedScreenshots":[{"filePath":")" + second + R"(","sortingTag":"B"},{"filePath":")" + third +
+                              R"(","sortingTag":"A"}]})");
+  store().DeleteScreenshotFile(5, "B");  // past the end: nothing changes
+  EXPECT_EQ(store().GetScreenshotCount("B"), 1);
+}
+
+TEST_F(ScreenshotStore, FileNamesAreTheUtcTimeWithoutLeadingZeros) {
+  const struct {
+    sys_time<milliseconds> at;
+    const char* name;
+  } cases[] = {
+      {kMarch5, "varnelle_screenshot_3_5_2024_7_8_9_45.png"},
+      {sys_days{year{2023} / 12 / 31} + hours{23} + minutes{59} + seconds{59} + milliseconds{999},
+       "varnelle_screenshot_12_31_2023_23_59_59_999.png"},
+      {sys_days{year{2025} / 1 / 1} + milliseconds{0}, "varnelle_screenshot_1_1_2025_0_0_0_0.png"},
+  };
+  for (const auto& c : cases) {
+    g_now = c.at;
+    EXPECT_EQ(store().GenerateScreenshotFileName(), c.name);
+    EXPECT_TRUE(ScreenshotManager::kPhotoNames.matches(c.name));
+  }
+  // Two photos in the same millisecond keep two files.
+  g_now = kMarch5;
+  ASSERT_TRUE(store().SaveScreenshot(photo(1), "A"));
+  ASSERT_TRUE(store().SaveScreenshot(photo(2), "A"));
+  ASSERT_NE(store().GetScreenshotPath(0, "A"), store().GetScreenshotPath(1, "A"));
+  EXPECT_EQ(store().GetScreenshotTexture(0, "A")->pixels().rgba, photo(1)->texture->pixels().rgba);
+  EXPECT_EQ(store().GetScreenshotTexture(1, "A")->pixels().rgba, photo(2)->texture->pixels().rgba);
+}
+
+TEST_F(ScreenshotStore, NullSpriteIsAnErrorAndStoresNothing) {
+  try {
+    store().SaveScreenshot(nullptr, "A");
+    ADD_FAILURE() << "no error";
+  } catch (const std::invalid_argument& e) {
+    EXPECT_STREQ(e.what(), "Provided a null sprite into screenshot save function.");
+  }
+  EXPECT_FALSE(eng::KeyValueStore::has(ScreenshotManager::SAVED_SCREENSHOTS_STORE_KEY));
+  for (const auto& name : listing(data)) EXPECT_EQ(name.find("varnelle"), std::string::npos) << name;
+}
+
+TEST_F(ScreenshotStore, MissingOrDamagedPhotoGivesNoTextureButKeepsItsRecord) {
+  ASSERT_TRUE(save(1, "A"));
+  ASSERT_TRUE(save(2, "A"));
+  fs::remove(*store().GetScreenshotPath(0, "A"));
+  spill(*store().GetScreenshotPath(1, "A"), "not a png");
+  EXPECT_EQ(store().GetScreenshotCount("A"), 2);
+  EXPECT_FALSE(store().GetScreenshotTexture(0, "A"));
+  EXPECT_FALSE(store().GetScreenshotTexture(1, "A"));
+  store().DeleteScreenshotFile(0, "A");  // the file is already gone: the record goes all the same
+  EXPECT_EQ(store().GetScreenshotCount("A"), 1);
+}
+
+// Records are stored data: whatever they say, only photo files in the data directory are read or
+// deleted. Such a record still counts, gives no texture, and a delete removes only the record.
+TEST_F(ScreenshotStore, HostileRecordsReachNothingButPhotoFiles) {
+  ASSERT_TRUE(eng::KeyValueStore::set("Save", "the saved record"));
+  const fs::path outdir = root.path / "outdir";
+  fs::create_directories(outdir);
+  const std::string outside = (outdir / "varnelle_screenshot_1_1_2024_0_0_0_0.png").string();
+  const std::string png_bytes(reinterpret_cast<const char*>(photo(1)->texture->encode_png().data()), photo(1)->texture->encode_png().size());
+  spill(outside, png_bytes);
+  spill(data / "notes.txt", png_bytes);
+  fs::create_symlink(outside, data / "varnelle_screenshot_2_2_2024_0_0_0_0.png");
+  const std::string d = data.string();
+  const std::string hostile[] = {
+      outside,                                                 // an absolute path elsewhere
+      d + "/../outdir/varnelle_screenshot_1_1_2024_0_0_0_0.png",  // climbs out
+      "../outdir/varnelle_screenshot_1_1_2024_0_0_0_0.png",
+      d + "/varnelle_screenshot_2_2_2024_0_0_0_0.png",          // a link out of the directory
+      d + "/prefs.sqlite3",                                     // the store itself
+      d + "/notes.txt",                                         // not a photo
+      "",
+  };
+  for (const std::string& p : hostile) {
+    SCOPED_TRACE(p);
+    SavedScreenshotsWrapper w;
+    w.savedScreenshots = {{p, "A"}};
+    ASSERT_TRUE(store().SaveScreenshotsWrapperToStore(w));
+    EXPECT_EQ(store().GetScreenshotCount("A"), 1);
+    EXPECT_EQ(store().GetScreenshotPath(0, "A"), p);
+    EXPECT_FALSE(store().GetScreenshotTexture(0, "A"));
+    store().DeleteScreenshotFile(0, "A");
+    EXPECT_EQ(store().GetScreenshotCount("A"), p.empty() ? 1 : 0);
+  }
+  EXPECT_TRUE(slurp(outside) == png_bytes);
+  EXPECT_TRUE(slurp(data / "notes.txt") == png_bytes);
+  EXPECT_TRUE(fs::is_symlink(data / "varnelle_screenshot_2_2_2024_0_0_0_0.png"));
+  EXPECT_EQ(eng::KeyValueStore::get("Save"), "the saved record");
+  eng::KeyValueStore::close();
+  ASSERT_TRUE(eng::KeyValueStore::open(d));
+  EXPECT_EQ(eng::KeyValueStore::get("Save"), "the saved record");
+}
+
+TEST_F(ScreenshotStore, UnreadableIndexIsKeptAsideAndTheGameGoesOn) {
+  const std::string broken = R"({"savedScreenshots":[{"filePath":"/x)";
+  ASSERT_TRUE(eng::KeyValueStore::set(ScreenshotManager::SAVED_SCREENSHOTS_STORE_KEY, broken));
+  EXPECT_EQ(store().GetScreenshotCount("A"), 0);
+  EXPECT_TRUE(logged("kept as saved_screenshots.unreadable"));
+  EXPECT_EQ(eng::KeyValueStore::get(ScreenshotManager::UNREADABLE_STORE_KEY), broken);
+  ASSERT_TRUE(save(1, "A"));
+  EXPECT_EQ(store().GetScreenshotCount("A"), 1);
+  EXPECT_EQ(eng::KeyValueStore::get(ScreenshotManager::UNREADABLE_STORE_KEY), broken);
+}
+
+// Full storage: the photo or its record cannot be written. The save fails without hanging,
+// leaves no file and no record behind, and the earlier photos and the index stay as they were.
+TEST_F(ScreenshotStore, FullStorageLeavesTheIndexAndEarlierPhotosIntact) {
+  const struct {
+    const char* what;
+    const char* point;  // the photo is written with write(), the store's journal with pwrite()
+  } cases[] = {{"the photo cannot be written", "posix/io/rw/write"}, {"its record cannot be stored", "posix/io/rw/pwrite"}};
+  ASSERT_TRUE(save(1, "A"));
+  const std::string index = index_text();
+  const std::string first = slurp(*store().GetScreenshotPath(0, "A"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    eng::log_clear();
+    const auto before = listing(data);
+    bool saved;
+    {
+      Fault f(c.point, ENOSPC);
+      saved = save(2, "A");
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(logged("ScreenshotManager:"));
+    EXPECT_EQ(index_text(), index);
+    for (const auto& name : listing(data)) {
+      if (name.rfind("varnelle_", 0) == 0) {
+        EXPECT_TRUE(std::count(before.begin(), before.end(), name)) << "left behind: " << name;
+      }
+    }
+    EXPECT_TRUE(slurp(*store().GetScreenshotPath(0, "A")) == first);
+  }
+  EXPECT_TRUE(save(3, "A"));  // space again: saving works
+  EXPECT_EQ(store().GetScreenshotCount("A"), 2);
+}
+
+TEST_F(ScreenshotStore, KilledDuringSavesNeverLeavesARecordWithoutItsWholePhoto) {
+  const unsigned seed = std::random_device{}();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 rng(seed);
+  eng::KeyValueStore::close();
+  int saves_started = 0, kept = 0;
+  for (int round = 0; round < 10; ++round) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      if (!eng::KeyValueStore::open(data.string())) ::_exit(2);
+      for (int i = 0; i < 10; ++i) {
+        store().SaveScreenshot(photo(round * 10 + i, 200, 150), "A");
+        g_now += milliseconds(1);
+      }
+      ::_exit(0);
+    }
+    saves_started += 10;
+    std::this_thread::sleep_for(microseconds(std::uniform_int_distribution<int>(0, 30000)(rng)));
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    g_now += seconds(1);
+
+    eng::DataDir::set(data.string());  // a start: stale temporaries go
+    ASSERT_TRUE(eng::KeyValueStore::open(data.string()));
+    const int n = store().GetScreenshotCount("A");
+    kept = n;
+    for (int i = 0; i < n; ++i) {
+      const auto path = store().GetScreenshotPath(i, "A");
+      ASSERT_TRUE(store().GetScreenshotTexture(i, "A")) << "round " << round << ": record " << *path << " has no whole photo";
+    }
+    for (const auto& name : listing(data)) EXPECT_NE(name.rfind(".tmp-", 0), 0u) << name;
+    eng::KeyValueStore::close();
+  }
+  EXPECT_EQ(saves_started, 100);
+  EXPECT_GT(kept, 0) << "no save finished before its kill: the check saw nothing";
+}
