@@ -2,6 +2,7 @@
 // and file names; hostile records that must reach nothing but photo files; an unreadable index;
 // full storage; and SIGKILL during saves never leaving a record without its whole photo.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 
@@ -251,20 +252,31 @@ TEST_F(ScreenshotStore, KilledDuringSavesNeverLeavesARecordWithoutItsWholePhoto)
   eng::KeyValueStore::close();
   int saves_started = 0, kept = 0;
   for (int round = 0; round < 10; ++round) {
+    int acks[2];
+    ASSERT_EQ(::pipe(acks), 0);
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
+      ::close(acks[0]);
       if (!eng::KeyValueStore::open(data.string())) ::_exit(2);
       for (int i = 0; i < 10; ++i) {
-        store().SaveScreenshot(photo(round * 10 + i, 200, 150), "A");
+        if (store().SaveScreenshot(photo(round * 10 + i, 200, 150), "A") && ::write(acks[1], "s", 1) != 1) ::_exit(3);
         g_now += milliseconds(1);
       }
       ::_exit(0);
     }
+    ::close(acks[1]);
     saves_started += 10;
+    // Odd rounds kill at once or during the first save; even ones after a save has finished, at
+    // a random moment among the next ones (however slow the machine is).
+    if (round % 2 == 0) {
+      pollfd pf{acks[0], POLLIN, 0};
+      ASSERT_EQ(::poll(&pf, 1, 10000), 1) << "round " << round << ": no save finished";
+    }
     std::this_thread::sleep_for(microseconds(std::uniform_int_distribution<int>(0, 30000)(rng)));
     ::kill(pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
+    ::close(acks[0]);
     g_now += seconds(1);
 
     eng::DataDir::set(data.string());  // a start: stale temporaries go
