@@ -8,13 +8,12 @@
 #include <functional>
 
 #include "engine/core/object.h"
-#include "engine/input/pointer_handler.h"
 #include "hand/C_BG.h"
 #include "hand/C_HandColor.h"
 #include "hand/C_NailForm.h"
 #include "shell/ports.h"
 
-class C_MenyPanelButton : public eng::Component, public eng::PointerHandler {
+class C_MenyPanelButton : public eng::Component {
  public:
   enum Choice : int32_t { kNailShape = 0, kBackground = 1, kSkinColour = 2 };
   static constexpr int32_t kClick = 6;  // the click this button plays
@@ -32,11 +31,10 @@ class C_MenyPanelButton : public eng::Component, public eng::PointerHandler {
 
   // Number of options of this button's choice (0 for a value that cycles nothing).
   int32_t option_count() const;
-  // A press: with the input gate open, clicks, steps to the next option (wrapping) and applies it.
+  // A press (the tap of the UI button it sits on): with the input gate open, clicks, steps to the next option (wrapping) and applies it.
   void f_Click();
   // A picture item of the panel picks `option` itself: the same gate, click and effect as a press.
   void f_Select(int32_t option);
-  void on_press() override { f_Click(); }
 
  private:
   void apply(int32_t option);

@@ -5,7 +5,7 @@
 #include "engine/core/world.h"
 
 void C_PanelCanvas::write_height(float t) {
-  if (eng::GameObject* p = mt_trans.get()) set_panel_height(*p, ac_muve.evaluate(t));
+  set_panel_height(mt_trans, ac_muve.evaluate(t));
 }
 
 void C_PanelCanvas::play_slide() {
@@ -13,7 +13,7 @@ void C_PanelCanvas::play_slide() {
 }
 
 void C_PanelCanvas::f_ActivPanel() {
-  if (style_.reset_list) ms_scroll.set(1);
+  if (style_.reset_list) set_list_position(ms_scroll, 1);
   if (style_.sound == Sound::AtCall) play_slide();
   start_task("IEActivPanel", IEActivPanel());
 }
@@ -35,7 +35,7 @@ eng::Task C_PanelCanvas::IEActivPanel() {
   if (!style_.sweep) co_return;
   // The frame that finds the panel arrived also takes the sweep's first step.
   for (eng::Ramp sweep = countdown_from_one(time.delta);;) {
-    ms_scroll.set(sweep.value());
+    set_list_position(ms_scroll, sweep.value());
     co_await eng::next_frame();
     if (!sweep.step(time.delta)) break;
   }

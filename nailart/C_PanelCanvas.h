@@ -19,8 +19,8 @@ class C_PanelCanvas : public eng::Component, public PanelPort {
   static constexpr float kRate = kPanelRate;  // curve time per second, both ways
   static constexpr int kSlideSound = 0;
 
-  PanelScroll ms_scroll;               // the panel's list (scene; not every panel has one)
-  eng::Ref<eng::GameObject> mt_trans;  // the panel's UI transform (scene)
+  eng::Ref<eng::ui::ScrollList> ms_scroll;               // the panel's list (scene; not every panel has one)
+  eng::Ref<eng::ui::RectTransform> mt_trans;  // the panel's UI transform (scene)
   eng::Curve ac_muve;                  // local height over curve time: 0 hidden, 1 shown (scene)
   Link<SoundPort> c_sound;             // (scene)
 

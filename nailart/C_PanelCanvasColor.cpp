@@ -4,13 +4,8 @@
 #include "engine/core/tween.h"
 #include "engine/core/world.h"
 
-float C_PanelCanvasColor::height() const {
-  const eng::GameObject* p = mt_trans.get();
-  return p ? p->transform.local_position.y : kHidden;
-}
-
 void C_PanelCanvasColor::aim(float target) {
-  ac_muve.move_key(0, {0, height(), 0, 0});
+  ac_muve.move_key(0, {0, panel_height(mt_trans, kHidden), 0, 0});
   ac_muve.move_key(1, {1, target, 0, 0});
 }
 
@@ -18,7 +13,7 @@ void C_PanelCanvasColor::f_ActivPanel() {
   if (_activ) return;
   stop_task("IEActivPanel");
   aim(kShown);
-  ms_scroll.set(1);
+  set_list_position(ms_scroll, 1);
   start_task("IEActivPanel", IEActivPanel());
   if (c_sound) c_sound->f_Saund(kShowSound);
   _activ = true;
@@ -41,7 +36,7 @@ eng::Task C_PanelCanvasColor::IEActivPanel() {
   const eng::Time& time = game_object().world().time();
   eng::Ramp r(0, 1, kRate, eng::End::Passed);
   while (r.step(time.delta)) {
-    if (eng::GameObject* p = mt_trans.get()) set_panel_height(*p, ac_muve.evaluate(r.value()));
+    set_panel_height(mt_trans, ac_muve.evaluate(r.value()));
     co_await eng::next_frame();
   }
   if (_activ) start_task("IEScrolMuve", IEScrolMuve());
@@ -50,7 +45,7 @@ eng::Task C_PanelCanvasColor::IEActivPanel() {
 eng::Task C_PanelCanvasColor::IEScrolMuve() {
   const eng::Time& time = game_object().world().time();
   for (eng::Ramp sweep = countdown_from_one(time.delta);;) {
-    ms_scroll.set(sweep.value());
+    set_list_position(ms_scroll, sweep.value());
     co_await eng::next_frame();
     if (!sweep.step(time.delta)) break;
   }

@@ -15,8 +15,8 @@ class C_PanelCanvasColor : public eng::Component, public ColorPanelPort {
   static constexpr float kHidden = -800;
   static constexpr int kShowSound = 1;
 
-  PanelScroll ms_scroll;               // the row's swatch list (scene)
-  eng::Ref<eng::GameObject> mt_trans;  // the row's UI transform (scene)
+  eng::Ref<eng::ui::ScrollList> ms_scroll;               // the row's swatch list (scene)
+  eng::Ref<eng::ui::RectTransform> mt_trans;  // the row's UI transform (scene)
   eng::Curve ac_muve = eng::Curve::ease(0, kHidden, 1, kHidden);  // keys rewritten before each move
   bool _activ = false;                 // shown (or on its way up)
   Link<SoundPort> c_sound;             // (scene)
@@ -32,5 +32,4 @@ class C_PanelCanvasColor : public eng::Component, public ColorPanelPort {
 
  private:
   void aim(float height);
-  float height() const;
 };

@@ -1,17 +1,21 @@
-// Where the tool panels meet the UI layer: a panel's height on the canvas and its list's
-// horizontal position (1 = right end, 0 = left end; the vertical part is always 0).
+// Where the tool panels meet the UI layer: a panel's height on the canvas (its rect's position,
+// x kept at 0) and its list's normalised position (1 right end, 0 left end). Also the one rate of
+// every panel move and the countdown shared by list sweeps and hides.
 #pragma once
 #include "engine/core/object.h"
 #include "engine/core/tween.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/scroll_list.h"
 
-struct PanelScroll {
-  eng::Ref<eng::GameObject> list;
-  float position = 1;
-  void set(float t) { position = t; }
-};
-
-inline void set_panel_height(eng::GameObject& panel, float y) {
-  panel.transform.local_position = {0, y, 0};
+inline void set_panel_height(const eng::Ref<eng::ui::RectTransform>& panel, float y) {
+  if (eng::ui::RectTransform* r = panel.get()) r->position = {0, y};
+}
+inline float panel_height(const eng::Ref<eng::ui::RectTransform>& panel, float none) {
+  const eng::ui::RectTransform* r = panel.get();
+  return r ? r->position.y : none;
+}
+inline void set_list_position(const eng::Ref<eng::ui::ScrollList>& list, float t) {
+  if (eng::ui::ScrollList* l = list.get()) l->set_position(t);
 }
 
 // Every panel move runs at 1.5 curve-time units a second.

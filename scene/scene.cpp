@@ -14,4 +14,5 @@ void build_scene(eng::World& world) {
   build_menu(ctx);
   build_hand(ctx);
   build_fingers(ctx);
+  build_panels(ctx);
 }

@@ -30,6 +30,7 @@ void build_buttons(SceneContext& ctx);  // sound manager and the workshop's navi
 void build_menu(SceneContext& ctx);     // the main menu
 void build_hand(SceneContext& ctx);     // nail library, the hand on its stage, backgrounds
 void build_fingers(SceneContext& ctx);  // finger buttons, close-up fingers, finger controller
+void build_panels(SceneContext& ctx);   // the tool panels of the workshop steps, on one UI canvas
 
 // Sorting layers, back to front.
 namespace sorting {

@@ -9,6 +9,9 @@
 #include "engine/audio/audio.h"
 #include "engine/audio/test_backend.h"
 #include "engine/core/engine.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/scroll_list.h"
 #include "hand/C_BG.h"
 #include "hand/C_HandColor.h"
 #include "hand/C_NailForm.h"
@@ -49,12 +52,20 @@ struct Panels : ::testing::Test {
   }
   int started(const char* clip) const { return Audio::test_backend()->started_count(clip); }
 
-  // A panel object with its own UI transform, wired to the sound manager.
+  // A UI panel on a canvas of its own, with a list whose row is wider than its viewport, wired to
+  // the sound manager.
   template <class P>
   P* panel(const char* name) {
-    GameObject* go = h.world.create(name);
+    if (!canvas_) {
+      canvas_ = h.world.create("TestCanvas");
+      canvas_->add<ui::Canvas>();
+    }
+    GameObject* go = ui::create_rect(name, canvas_, {.size = {600, 200}});
+    GameObject* view = ui::create_rect("List", go, {.size = {560, 180}});
+    ui::create_rect("Row", view, {.size = {1800, 160}});
     P* p = go->add<P>();
-    p->mt_trans = go;
+    p->mt_trans = go->get<ui::RectTransform>();
+    p->ms_scroll = view->add<ui::ScrollList>();
     p->c_sound = C_SaundMananger::mc_this.get();
     return p;
   }
@@ -62,10 +73,13 @@ struct Panels : ::testing::Test {
   P* slide_panel(const char* name) {
     P* p = panel<P>(name);
     p->ac_muve = Curve::ease(0, -900, 1, -500);
-    p->mt_trans->transform.local_position = {0, -900, 0};
+    p->mt_trans->position = {0, -900};
     return p;
   }
-  static float height(const Component* p) { return p->game_object().transform.local_position.y; }
+  template <class P>
+  static float height(const P* p) { return p->mt_trans->position.y; }
+  template <class P>
+  static float list(const P* p) { return p->ms_scroll->position(); }
   // Frames stepped until `task` stops running on `c`.
   int frames_until_done(Component& c, const char* task) {
     int n = 0;
@@ -75,6 +89,7 @@ struct Panels : ::testing::Test {
     }
     return n;
   }
+  GameObject* canvas_ = nullptr;
 };
 
 // ---- the slide family -------------------------------------------------------------------------
@@ -109,14 +124,14 @@ TEST_F(Panels, EachKindSlidesInFortyOneFramesAndSweepsSoundsAsItsRowSays) {
   for (const FamilyCase& c : cases) {
     SCOPED_TRACE(c.what);
     C_PanelCanvas* p = c.make(*this);
-    p->ms_scroll.set(0.5f);
+    p->ms_scroll->set_position(0.5f);
     Audio::test_backend()->clear_records();
     p->f_ActivPanel();
-    EXPECT_EQ(p->ms_scroll.position, c.resets_list ? 1.f : 0.5f);
+    EXPECT_EQ(list(p), c.resets_list ? 1.f : 0.5f);
     EXPECT_EQ(started(kSlide), c.show_sounds);
     EXPECT_EQ(frames_until_done(*p, "IEActivPanel"), c.sweeps ? 82 : 41);
     EXPECT_FLOAT_EQ(height(p), -500);
-    EXPECT_EQ(p->ms_scroll.position <= 0, c.sweeps) << "swept to the left end";
+    EXPECT_EQ(list(p) <= 0, c.sweeps) << "swept to the left end";
 
     h.run_seconds(1.5f);  // the show sound has ended
     Audio::test_backend()->clear_records();
@@ -139,9 +154,9 @@ TEST_F(Panels, HidingStopsTheShowAndItsSweepButShowingStopsNothing) {
   p->f_DiactivPanel();
   EXPECT_EQ(p->running_count("IEActivPanel"), 0);
   EXPECT_EQ(p->running_count("IEDiactivPanel"), 1);
-  const float list = p->ms_scroll.position;
+  const float swept = list(p);
   h.step(5);
-  EXPECT_EQ(p->ms_scroll.position, list) << "the sweep stopped with the show";
+  EXPECT_EQ(list(p), swept) << "the sweep stopped with the show";
   EXPECT_LT(height(p), -500);
 }
 
@@ -152,7 +167,7 @@ struct ColourRow : Panels {
   void SetUp() override {
     Panels::SetUp();
     row = panel<C_PanelCanvasColor>("Row");
-    row->mt_trans->transform.local_position = {0, C_PanelCanvasColor::kHidden, 0};
+    row->mt_trans->position = {0, C_PanelCanvasColor::kHidden};
   }
 };
 
@@ -165,29 +180,29 @@ TEST_F(ColourRow, ShowingAShownRowDoesNothing) {
   EXPECT_EQ(row->running_count("IEActivPanel"), 1) << "the slide was not restarted";
   h.step(120);  // arrived and swept
   ASSERT_FLOAT_EQ(height(row), C_PanelCanvasColor::kShown);
-  ASSERT_LE(row->ms_scroll.position, 0);
+  ASSERT_LE(list(row), 0);
   h.run_seconds(1.5f);
   Audio::test_backend()->clear_records();
   row->f_ActivPanel();  // at rest, shown
   EXPECT_EQ(started(kRowUp), 0);
   EXPECT_EQ(row->running_count(), 0) << "no move, no sweep";
-  EXPECT_LE(row->ms_scroll.position, 0) << "the list was not put back to its right end";
+  EXPECT_LE(list(row), 0) << "the list was not put back to its right end";
 }
 
 TEST_F(ColourRow, SentAwayWhileSweepingKeepsSweepingButStartsNoNewSweep) {
   row->f_ActivPanel();
   ASSERT_TRUE(h.run_until([&] { return row->running_count("IEScrolMuve") > 0; }, 2));
   h.step(5);
-  const float sweeping = row->ms_scroll.position;
+  const float sweeping = list(row);
   row->f_TargetPanel();
   EXPECT_FALSE(row->_activ);
   h.step();
-  EXPECT_LT(row->ms_scroll.position, sweeping) << "the sweep goes on";
+  EXPECT_LT(list(row), sweeping) << "the sweep goes on";
   EXPECT_LT(height(row), C_PanelCanvasColor::kShown) << "and the row is on its way down";
   ASSERT_TRUE(h.run_until([&] { return row->running_count("IEActivPanel") == 0; }, 3));
   EXPECT_FLOAT_EQ(height(row), C_PanelCanvasColor::kHidden);
   EXPECT_EQ(row->running_count("IEScrolMuve"), 0) << "arriving below started no sweep";
-  EXPECT_LE(row->ms_scroll.position, 0) << "the first sweep had reached the left end";
+  EXPECT_LE(list(row), 0) << "the first sweep had reached the left end";
 }
 
 TEST_F(ColourRow, HidingStopsTheSweepAndEveryMoveStartsWhereTheRowIs) {
@@ -202,7 +217,7 @@ TEST_F(ColourRow, HidingStopsTheSweepAndEveryMoveStartsWhereTheRowIs) {
   // Shown again before it is down: up from where it is, and it sweeps once it arrives.
   h.step(10);
   row->f_ActivPanel();
-  EXPECT_EQ(row->ms_scroll.position, 1);
+  EXPECT_EQ(list(row), 1);
   ASSERT_TRUE(h.run_until([&] { return row->running_count("IEScrolMuve") > 0; }, 2));
   EXPECT_FLOAT_EQ(height(row), C_PanelCanvasColor::kShown);
   row->f_DiactivPanel();
@@ -212,7 +227,10 @@ TEST_F(ColourRow, HidingStopsTheSweepAndEveryMoveStartsWhereTheRowIs) {
 // ---- the panel mover ----------------------------------------------------------------------------
 
 TEST_F(Panels, MoverRisesFromBelowAndSinksFromWhereItIsWithoutStopping) {
-  auto* m = panel<C_PanelMuver>("Mover");
+  GameObject* go = h.world.create("Mover");
+  auto* m = go->add<C_PanelMuver>();
+  m->mt_trans = go;
+  m->c_sound = C_SaundMananger::mc_this.get();
   m->mt_trans->transform.local_position = {0.3f, 0.1f, 0};
   m->f_ActivPanel();
   EXPECT_EQ(started(kSlide), 1);

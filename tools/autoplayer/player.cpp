@@ -138,8 +138,16 @@ bool play_game(Player& p) {
   p.step(240);  // the menu's intro (bottles, stickers) and buttons settle
   p.phase("menu");
   if (!p.press("ButtonPlay")) return fail("no Play button");
+  // The cycling buttons of steps 1..3 (nail shape, background, skin) go round all their options
+  // and on to option 2, so the pictures show a changed hand.
+  const std::pair<const char*, int> cycles[5] = {{nullptr, 0}, {"CycleNail", 5}, {"CycleBackground", 5}, {"CycleSkin", 4}, {nullptr, 0}};
   for (int s = 0; s <= 4; ++s) {
     if (!p.at_step(s, 8)) return fail("set-up step did not show");
+    if (const auto [button, options] = cycles[s]; button)
+      for (int i = 0; i < options + 2; ++i) {
+        if (!p.press(button)) return fail("no cycling button");
+        p.step(frames_in(0.3f));
+      }
     p.phase("step-" + std::to_string(s));
     if (!p.press("ButtonNext")) return fail("no Next button");
   }
