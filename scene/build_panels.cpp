@@ -4,7 +4,7 @@
 // picture of what it chooses. Leans on the hand appearance controllers (built by build_hand) and
 // the sound manager (build_buttons), found once here at build time.
 //
-//   PanelCanvas                       eng::ui::Canvas
+//   PanelCanvas                       eng::ui::Canvas, FadeCover (the fade over the panels)
 //     PanelCharacter, PanelNail, PanelBackground, PanelHand, PanelRing     steps 0..4
 //     PanelLack (+ PanelAbstract, PanelDrawing above it), ColorRow_0..2    steps 7, 8
 //     PanelOrnament, PanelOrnamentNext, PanelSticker, PanelRhinestone     steps 8..11
@@ -37,9 +37,11 @@
 #include "nailart/C_PanelCanvasColor.h"
 #include "nailart/C_PanelMuver.h"
 #include "scene/scene.h"
+#include "shell/C_GameMananger.h"
 #include "shell/C_SaundMananger.h"
 #include "shell/C_UIController.h"
 #include "shell/C_Variable.h"
+#include "shell/FadeCover.h"
 
 using namespace eng;
 
@@ -211,6 +213,8 @@ void build_panels(SceneContext& ctx) {
 
   GameObject* canvas = w.create("PanelCanvas");
   canvas->add<ui::Canvas>();
+  // The panels draw over the world, so the fade is drawn again over them.
+  if (ctx.manager) canvas->add<FadeCover>()->source = ctx.manager->mh_spriteRenderer;
   PanelMaker m{w, canvas};
   const float left = kCycleSize + kItemGap;  // room for a cycling button
 
