@@ -152,8 +152,6 @@ P* slide_panel(GameObject* go, ui::ScrollList* list, C_SaundMananger* sound, flo
   return p;
 }
 
-std::vector<std::function<void()>> all(size_t n, const std::function<void()>& f) { return std::vector(n, f); }
-
 // The cycling button at the panel's left end and the marker over the picked item. Item k picks
 // option k through the button, so presses and picks share one count.
 C_MenyPanelButton* cycling(GameObject* panel, const char* name, int32_t choice, const char* sprite,
@@ -174,13 +172,20 @@ C_MenyPanelButton* cycling(GameObject* panel, const char* name, int32_t choice, 
   return b;
 }
 
-std::vector<std::function<void()>> picks(C_MenyPanelButton* b, int n) {
-  std::vector<std::function<void()>> out;
-  for (int k = 0; k < n; ++k)
-    out.push_back([b = Ref<C_MenyPanelButton>(b), k] {
-      if (b) b->f_Select(k);
-    });
-  return out;
+std::function<void()> pick(C_MenyPanelButton* b, int k) {
+  return [b = Ref<C_MenyPanelButton>(b), k] {
+    if (b) b->f_Select(k);
+  };
+}
+
+C_MenyPanelButton* cycle_nail(GameObject* p, SceneContext& ctx) {
+  return cycling(p, "CycleNail", C_MenyPanelButton::kNailShape, art::kShapeButton, ctx);
+}
+C_MenyPanelButton* cycle_background(GameObject* p, SceneContext& ctx) {
+  return cycling(p, "CycleBackground", C_MenyPanelButton::kBackground, art::kBackgroundButton, ctx);
+}
+C_MenyPanelButton* cycle_skin(GameObject* p, SceneContext& ctx) {
+  return cycling(p, "CycleSkin", C_MenyPanelButton::kSkinColour, art::kSkinButton, ctx);
 }
 
 // The marker starts on item `first` and follows every option the button applies.
@@ -198,6 +203,12 @@ void marker(C_MenyPanelButton* b, const std::vector<GameObject*>& items, size_t 
 }
 
 std::vector<Layer> one(const std::string& sprite, Color tint = Color::white()) { return {{sprite, tint}}; }
+
+std::vector<std::vector<Layer>> pictures(const char* const* sprites, int n) {
+  std::vector<std::vector<Layer>> out;
+  for (int k = 0; k < n; ++k) out.push_back(one(sprites[k]));
+  return out;
+}
 
 std::string indexed(const char* folder, const char* stem, int k) {
   return std::string("Sprite/") + folder + "/" + stem + "_" + std::to_string(k);
@@ -218,64 +229,58 @@ void build_panels(SceneContext& ctx) {
   PanelMaker m{w, canvas};
   const float left = kCycleSize + kItemGap;  // room for a cycling button
 
+  // A set-up or sticker panel: a card with a scrolling row, shown and hidden as one of the family.
+  auto decor = [&](const char* name, const char* kind, const std::vector<std::vector<Layer>>& pics,
+                   const std::vector<std::function<void()>>& taps,
+                   C_MenyPanelButton* (*with_cycle)(GameObject*, SceneContext&)) {
+    GameObject* p = m.card(name, kPanelHeight, kPanelHidden);
+    C_MenyPanelButton* cycle = with_cycle ? with_cycle(p, ctx) : nullptr;
+    std::vector<std::function<void()>> all_taps = taps;
+    if (cycle)
+      for (size_t k = 0; k < all_taps.size(); ++k)
+        if (!all_taps[k]) all_taps[k] = pick(cycle, static_cast<int>(k));
+    Built b = m.list(p, kind, pics, all_taps, cycle ? left : 0);
+    if (cycle) marker(cycle, b.items, 0);
+    return slide_panel<C_PanelCanvasDecor>(p, b.list, sound, kPanelHidden, kPanelShown);
+  };
+  using Taps = std::vector<std::function<void()>>;
+
   // Step 0: the characters.
-  {
-    std::vector<std::vector<Layer>> pics;
-    for (int k = 0; k < art::kPanelCharacterCount; ++k) pics.push_back(one(art::kPanelCharacterSprite[k]));
-    GameObject* p = m.card("PanelCharacter", kPanelHeight, kPanelHidden);
-    Built b = m.list(p, "Character", pics, all(pics.size(), pending("characters")));
-    if (ui) ui->c_panelCharacter = slide_panel<C_PanelCanvasDecor>(p, b.list, sound, kPanelHidden, kPanelShown);
-  }
-  // Step 1: the nail shapes, each a lacquered nail of that shape.
-  {
-    GameObject* p = m.card("PanelNail", kPanelHeight, kPanelHidden);
-    C_MenyPanelButton* cycle = cycling(p, "CycleNail", C_MenyPanelButton::kNailShape, art::kShapeButton, ctx);
-    std::vector<std::vector<Layer>> pics;
-    const Color lacquer = Color::hex(0xFF77B0);
-    for (int s = 0; s < art::kNailShapeCount; ++s)
-      pics.push_back({{(indexed("Finger_2", "Nail", s))},
-                      {(indexed("Finger_2", "Color", s)), lacquer},
-                      {(indexed("Finger_2", "Glare", s))}});
-    Built b = m.list(p, "Nail", pics, picks(cycle, art::kNailShapeCount), left);
-    marker(cycle, b.items, 0);
-    if (ui) ui->c_panelNail = slide_panel<C_PanelCanvasDecor>(p, b.list, sound, kPanelHidden, kPanelShown);
-  }
+  const auto characters = pictures(art::kPanelCharacterSprite, art::kPanelCharacterCount);
+  C_PanelCanvasDecor* character = decor("PanelCharacter", "Character", characters,
+                                        Taps(characters.size(), pending("characters")), nullptr);
+  // Step 1: the nail shapes, each a lacquered nail of that shape; picked by the button or a tap.
+  std::vector<std::vector<Layer>> shapes;
+  for (int s = 0; s < art::kNailShapeCount; ++s)
+    shapes.push_back({{indexed("Finger_2", "Nail", s)},
+                      {indexed("Finger_2", "Color", s), Color::hex(0xFF77B0)},
+                      {indexed("Finger_2", "Glare", s)}});
+  C_PanelCanvasDecor* nail = decor("PanelNail", "Nail", shapes, Taps(shapes.size()), cycle_nail);
   // Step 2: the backgrounds, as small pictures of themselves.
-  {
-    GameObject* p = m.card("PanelBackground", kPanelHeight, kPanelHidden);
-    C_MenyPanelButton* cycle = cycling(p, "CycleBackground", C_MenyPanelButton::kBackground, art::kBackgroundButton, ctx);
-    std::vector<std::vector<Layer>> pics;
-    for (int k = 0; k < art::kBackgroundCount; ++k) pics.push_back(one(art::kBackgroundSprite[k]));
-    Built b = m.list(p, "Background", pics, picks(cycle, art::kBackgroundCount), left);
-    marker(cycle, b.items, 0);
-    if (ui) ui->c_panelBackground = slide_panel<C_PanelCanvasDecor>(p, b.list, sound, kPanelHidden, kPanelShown);
+  const auto backgrounds = pictures(art::kBackgroundSprite, art::kBackgroundCount);
+  C_PanelCanvasDecor* background =
+      decor("PanelBackground", "Background", backgrounds, Taps(backgrounds.size()), cycle_background);
+  // Step 3: the skin colours (picked) and the henna patterns beside them.
+  std::vector<std::vector<Layer>> hand_pics;
+  Taps hand_taps;
+  for (size_t k = 0; k < 4; ++k) {
+    hand_pics.push_back(one(art::kPanelDiscSprite, skin && k < skin->mc_handColor.size() ? skin->mc_handColor[k] : Color::white()));
+    hand_taps.emplace_back();
   }
-  // Step 3: the skin colours (bound) and the henna patterns beside them.
-  {
-    GameObject* p = m.card("PanelHand", kPanelHeight, kPanelHidden);
-    C_MenyPanelButton* cycle = cycling(p, "CycleSkin", C_MenyPanelButton::kSkinColour, art::kSkinButton, ctx);
-    std::vector<std::vector<Layer>> pics;
-    std::vector<std::function<void()>> taps = picks(cycle, 4);
-    for (int k = 0; k < 4; ++k) {
-      const Color c = skin && static_cast<size_t>(k) < skin->mc_handColor.size() ? skin->mc_handColor[static_cast<size_t>(k)]
-                                                                                : Color::white();
-      pics.push_back(one(art::kPanelDiscSprite, c));
-    }
-    for (int k = 0; k < art::kPanelHennaCount; ++k) {
-      pics.push_back(one(art::kPanelHennaSprite[k]));
-      taps.push_back(pending("henna patterns"));
-    }
-    Built b = m.list(p, "Hand", pics, taps, left);
-    marker(cycle, b.items, 0);
-    if (ui) ui->c_panelHandMehndi = slide_panel<C_PanelCanvasDecor>(p, b.list, sound, kPanelHidden, kPanelShown);
+  for (const auto& henna : pictures(art::kPanelHennaSprite, art::kPanelHennaCount)) {
+    hand_pics.push_back(henna);
+    hand_taps.push_back(pending("henna patterns"));
   }
+  C_PanelCanvasDecor* hand = decor("PanelHand", "Hand", hand_pics, hand_taps, cycle_skin);
   // Step 4: the rings.
-  {
-    std::vector<std::vector<Layer>> pics;
-    for (int k = 0; k < art::kPanelRingCount; ++k) pics.push_back(one(art::kPanelRingSprite[k]));
-    GameObject* p = m.card("PanelRing", kPanelHeight, kPanelHidden);
-    Built b = m.list(p, "Ring", pics, all(pics.size(), pending("rings")));
-    if (ui) ui->c_panelRing = slide_panel<C_PanelCanvasDecor>(p, b.list, sound, kPanelHidden, kPanelShown);
+  const auto rings = pictures(art::kPanelRingSprite, art::kPanelRingCount);
+  C_PanelCanvasDecor* ring = decor("PanelRing", "Ring", rings, Taps(rings.size(), pending("rings")), nullptr);
+  if (ui) {
+    ui->c_panelCharacter = character;
+    ui->c_panelNail = nail;
+    ui->c_panelBackground = background;
+    ui->c_panelHandMehndi = hand;
+    ui->c_panelRing = ring;
   }
 
   // Step 7: the instruments on the lacquer panel (no list: four fit every screen), the pattern
@@ -291,13 +296,13 @@ void build_panels(SceneContext& ctx) {
     std::vector<std::vector<Layer>> stamps;
     for (int k = 0; k < art::kAbstractCount; ++k) stamps.push_back(one((indexed("Abstract", "Abstract", k)), kStencilTint));
     GameObject* a = m.card("PanelAbstract", kRowHeight, C_PanelCanvasColor::kHidden);
-    m.list(a, "Abstract", stamps, all(stamps.size(), pending("pattern brushes")), 0, kSwatch);
+    m.list(a, "Abstract", stamps, Taps(stamps.size(), pending("pattern brushes")), 0, kSwatch);
     slide_panel<C_PanelCanvasAbstract>(a, nullptr, sound, C_PanelCanvasColor::kHidden, C_PanelCanvasColor::kShown);
 
     std::vector<std::vector<Layer>> sizes;
     for (int k = 0; k < 4; ++k) sizes.push_back(one(art::kPanelDiscSprite, Color::hex(0xFF77B0)));
     GameObject* d = m.card("PanelDrawing", kRowHeight, C_PanelCanvasColor::kHidden);
-    Built db = m.list(d, "BrushSize", sizes, all(sizes.size(), pending("brush sizes")), 0, kSwatch);
+    Built db = m.list(d, "BrushSize", sizes, Taps(sizes.size(), pending("brush sizes")), 0, kSwatch);
     for (size_t k = 0; k < db.items.size(); ++k)  // small to large
       db.items[k]->find_child("Picture")->get<ui::RectTransform>()->scale = {0.4f + 0.2f * k, 0.4f + 0.2f * k};
     slide_panel<C_PanelCanvasDrawing>(d, nullptr, sound, C_PanelCanvasColor::kHidden, C_PanelCanvasColor::kShown);
@@ -308,7 +313,7 @@ void build_panels(SceneContext& ctx) {
       for (const Color& c : palette) swatches.push_back(one(art::kPanelDiscSprite, c));
       GameObject* row_card = m.card("ColorRow_" + std::to_string(r), kRowHeight, C_PanelCanvasColor::kHidden);
       Built b = m.list(row_card, "Color" + std::to_string(r) + "_", swatches,
-                       all(swatches.size(), pending("colour swatches")), 0, kSwatch);
+                       Taps(swatches.size(), pending("colour swatches")), 0, kSwatch);
       auto* c = row_card->add<C_PanelCanvasColor>();
       c->mt_trans = row_card->get<ui::RectTransform>();
       c->ms_scroll = b.list;
@@ -321,7 +326,7 @@ void build_panels(SceneContext& ctx) {
     std::vector<std::vector<Layer>> pics;
     for (int k = 0; k < art::kOrnamentCount; ++k) pics.push_back(one((indexed("Ornament", "Ornament", k)), kStencilTint));
     GameObject* p = m.card(layer == 0 ? "PanelOrnament" : "PanelOrnamentNext", kPanelHeight, kPanelHidden);
-    Built b = m.list(p, layer == 0 ? "Ornament" : "OrnamentNext", pics, all(pics.size(), pending("ornaments")));
+    Built b = m.list(p, layer == 0 ? "Ornament" : "OrnamentNext", pics, Taps(pics.size(), pending("ornaments")));
     if (!ui) continue;
     if (layer == 0)
       ui->c_panelCanvasOrnament = slide_panel<C_PanelCanvasOrnament>(p, b.list, sound, kPanelHidden, kPanelShown);
@@ -329,16 +334,14 @@ void build_panels(SceneContext& ctx) {
       ui->c_panelCanvasOrnamentNext = slide_panel<C_PanelCanvasOrnamentNext>(p, b.list, sound, kPanelHidden, kPanelShown);
   }
   // Steps 10 and 11: stickers, then rhinestones.
-  for (int kind = 0; kind < 2; ++kind) {
-    const int first = kind == 0 ? art::kDecorStickerFirst : art::kDecorGemFirst;
-    const int count = kind == 0 ? art::kDecorStickerCount : art::kDecorGemCount;
-    std::vector<std::vector<Layer>> pics;
-    for (int k = 0; k < count; ++k) pics.push_back(one((indexed("Decor", "Decor", first + k))));
-    GameObject* p = m.card(kind == 0 ? "PanelSticker" : "PanelRhinestone", kPanelHeight, kPanelHidden);
-    Built b = m.list(p, kind == 0 ? "Sticker" : "Rhinestone", pics, all(pics.size(), pending(kind == 0 ? "stickers" : "rhinestones")));
-    auto* panel = slide_panel<C_PanelCanvasDecor>(p, b.list, sound, kPanelHidden, kPanelShown);
-    if (!ui) continue;
-    (kind == 0 ? ui->c_panelCanvasDecor : ui->c_panelCanvasDrawing) = panel;
+  std::vector<std::vector<Layer>> stickers, gems;
+  for (int k = 0; k < art::kDecorStickerCount; ++k) stickers.push_back(one(indexed("Decor", "Decor", art::kDecorStickerFirst + k)));
+  for (int k = 0; k < art::kDecorGemCount; ++k) gems.push_back(one(indexed("Decor", "Decor", art::kDecorGemFirst + k)));
+  C_PanelCanvasDecor* sticker = decor("PanelSticker", "Sticker", stickers, Taps(stickers.size(), pending("stickers")), nullptr);
+  C_PanelCanvasDecor* gem = decor("PanelRhinestone", "Rhinestone", gems, Taps(gems.size(), pending("rhinestones")), nullptr);
+  if (ui) {
+    ui->c_panelCanvasDecor = sticker;
+    ui->c_panelCanvasDrawing = gem;
   }
 
   // The stage tray that the photo sends away: a soft card on the down anchor, below the screen
