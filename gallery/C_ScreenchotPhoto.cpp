@@ -1,0 +1,87 @@
+// Photo capture: render, read-back, save, and the frame's pop, turn and shrink on the tween ramp.
+#include "gallery/C_ScreenchotPhoto.h"
+
+#include "engine/core/log.h"
+#include "engine/core/tween.h"
+#include "engine/render/render_texture.h"
+#include "gallery/ScreenshotManager.h"
+#include "hand/C_HandConstructor.h"
+#include "shell/C_GameMananger.h"
+
+void C_ScreenchotPhoto::f_Init() {
+  if (!mc_this) mc_this = this;
+  mg_ramkaSR = mg_ramka ? mg_ramka->get<eng::SpriteRenderer>() : nullptr;
+  if (mg_ramka) mg_ramka->set_active(false);
+  if (mg_photo) mg_photo->set_active(false);
+  mt_photoTrans = mg_ramka ? &mg_ramka->transform : nullptr;
+  if (eng::Transform* t = mt_photoTrans.get()) {
+    t->local_scale = {0, 0, 1};
+    t->local_position = {0, 0, t->local_position.z};
+  }
+}
+
+void C_ScreenchotPhoto::f_Photo() {
+  if (C_HandConstructor* h = hand.get()) h->f_PhotoOn();
+  f_Screen();
+  const std::string tag = character ? character->GetSelectedCharacterVariantTag() : std::string();
+  if (ms_sprite) ScreenshotManager::Instance().SaveScreenshot(ms_sprite, tag);
+  if (C_HandConstructor* h = hand.get()) h->f_PhotoOff();
+  if (mg_ramka) mg_ramka->set_active(true);
+  if (mg_photo) mg_photo->set_active(true);
+  start_task("IEMuvePhoto", IEMuvePhoto());
+}
+
+void C_ScreenchotPhoto::f_Screen() {
+  eng::Camera* camera = screenshotCamera.get();
+  if (!camera || !camera->target) {
+    eng::log_once("photo-no-camera", "C_ScreenchotPhoto: no screenshot camera with a render texture");
+    return;
+  }
+  camera->game_object().set_active(true);
+  eng::RenderTexture::set_active(camera->target);
+  const int width = camera->target->width(), height = camera->target->height();
+  eng::TexturePtr texture = eng::Texture::create(width, height, "photo");
+  camera->render();
+  eng::read_active_target(*texture, {0, 0, width, height});
+  ms_sprite = eng::Sprite::create(texture, {0, 0, width, height}, {0.5f, 0.5f}, kPixelsPerUnit);
+  if (eng::SpriteRenderer* r = ms_PhotoSpriteRenderer.get()) r->sprite = ms_sprite;
+  const eng::SpriteRenderer* frame = mg_ramkaSR.get();
+  if (frame && frame->sprite && frame->sprite->texture && mg_photo) {
+    const auto& ft = *frame->sprite->texture;
+    mg_photo->transform.local_scale = {static_cast<float>(ft.width()) / static_cast<float>(width),
+                                       static_cast<float>(ft.height()) / static_cast<float>(height), 1};
+  }
+  eng::RenderTexture::set_active(nullptr);
+  camera->game_object().set_active(false);
+}
+
+eng::Task C_ScreenchotPhoto::IEMuvePhoto() {
+  const eng::Time& time = game_object().world().time();
+  eng::Ramp grow(0, kGrowTo, kGrowRate, eng::End::Reached);
+  while (grow.step(time.delta)) {
+    if (eng::Transform* t = mt_photoTrans.get()) t->local_scale = {grow.value(), grow.value(), 1};
+    co_await eng::next_frame();
+  }
+  start_task("IERotatePhoto", IERotatePhoto());
+  eng::Transform* t = mt_photoTrans.get();
+  eng::Ramp shrink(t ? t->local_scale.x : grow.value(), kShrinkTo, kShrinkRate, eng::End::Reached);
+  while (shrink.step(time.delta)) {
+    if (eng::Transform* f = mt_photoTrans.get()) f->local_scale = {shrink.value(), shrink.value(), 1};
+    co_await eng::next_frame();
+  }
+  co_await eng::wait_seconds(kRestSeconds);
+  if (C_GameMananger* gm = C_GameMananger::mc_this.get()) gm->ReturnToMainMenuAfterPhoto();
+}
+
+eng::Task C_ScreenchotPhoto::IERotatePhoto() {
+  const eng::Time& time = game_object().world().time();
+  eng::Ramp turn(0, kTurnTo, kTurnRate, eng::End::Reached);
+  while (turn.step(time.delta)) {
+    if (eng::Transform* t = mt_photoTrans.get()) t->set_local_rotation_z(turn.value());
+    co_await eng::next_frame();
+  }
+}
+
+void C_ScreenchotPhoto::HidePhotoFrame() {
+  if (mg_ramka) mg_ramka->set_active(false);
+}

@@ -1,0 +1,54 @@
+// The photo of the finished hand: renders the hand through the screenshot camera into a new
+// texture, stores it with the screenshot store under the chosen character's sorting tag, then
+// pops the photo up in its frame, turns and shrinks it, and hands over to the game's ending.
+#pragma once
+#include <string>
+
+#include "engine/core/object.h"
+#include "engine/core/task.h"
+#include "engine/render/camera.h"
+#include "engine/render/sprite_renderer.h"
+#include "shell/ports.h"
+
+class C_HandConstructor;
+
+// What the photo needs from the character presenter: the tag of the variant chosen this game.
+class SortingTagSource {
+ public:
+  virtual ~SortingTagSource() = default;
+  virtual std::string GetSelectedCharacterVariantTag() const = 0;
+};
+
+class C_ScreenchotPhoto : public eng::Component, public ControllerPort, public PhotoPort {
+ public:
+  // Frame growth, shrink and turn rates, per second.
+  static constexpr float kGrowRate = 1.3f, kGrowTo = 1.2f;
+  static constexpr float kShrinkRate = 0.7f, kShrinkTo = 0.5f;
+  static constexpr float kTurnRate = 1.f, kTurnTo = -0.5f;
+  static constexpr float kRestSeconds = 2.f;
+  static constexpr float kPixelsPerUnit = 640.f;
+
+  eng::Ref<eng::SpriteRenderer> ms_PhotoSpriteRenderer;  // on mg_photo
+  eng::Ref<eng::GameObject> mg_ramka;                    // the frame; mg_photo is its child
+  eng::Ref<eng::GameObject> mg_photo;
+  eng::Ref<eng::Camera> screenshotCamera;                // renders into its target; inactive otherwise
+  Link<SortingTagSource> character;                      // none: photos are stored under ""
+  eng::Ref<C_HandConstructor> hand;                      // its photo pose
+  eng::Ref<eng::SpriteRenderer> mg_ramkaSR;
+  eng::Ref<eng::Transform> mt_photoTrans;
+  eng::SpritePtr ms_sprite;  // the last photo
+  static inline eng::Ref<C_ScreenchotPhoto> mc_this;
+
+  InitOrder init_order() const override { return InitOrder::Photo; }
+  // Registers, hides the frame and the photo, and sets the frame to scale 0 at (0, 0).
+  void f_Init() override;
+  // In one frame: the hand's photo pose, the render, the save, the hand back, the frame shown,
+  // then IEMuvePhoto. A photo that cannot be saved is logged by the store and shown all the same.
+  void f_Photo() override;
+  void HidePhotoFrame() override;
+  // Renders the camera once into a new texture of its target's size and shows it in the frame,
+  // scaled to the frame texture's pixel size.
+  void f_Screen();
+  eng::Task IEMuvePhoto();
+  eng::Task IERotatePhoto();
+};
