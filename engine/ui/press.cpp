@@ -41,6 +41,13 @@ ScrollList* list_above(GameObject* go) {
   return nullptr;
 }
 
+// Lets go of the held press; a row being dragged is let go too, so it is never left dragging.
+void drop(State& s) {
+  if (ScrollList* l = s.held.list.get(); l && s.held.dragging) l->end_drag();
+  s.active = false;
+  s.held = {};
+}
+
 }  // namespace
 
 void add_canvas(Canvas& canvas) {
@@ -54,11 +61,7 @@ void add_canvas(Canvas& canvas) {
 void remove_canvas(Canvas& canvas) {
   State& s = state();
   std::erase_if(s.canvases, [&](const Ref<Canvas>& c) { return !c || c.get() == &canvas; });
-  if (s.active && s.held.canvas.get() == &canvas) {
-    if (ScrollList* l = s.held.list.get(); l && s.held.dragging) l->end_drag();
-    s.active = false;
-    s.held = {};
-  }
+  if (s.active && s.held.canvas.get() == &canvas) drop(s);
 }
 
 bool claim(Vec2 screen) {
@@ -88,9 +91,8 @@ bool claim(Vec2 screen) {
 void follow(Canvas& canvas) {
   State& s = state();
   if (!s.active || s.held.canvas.get() != &canvas) return;
-  if (Input::touch_count() == 0) {
-    s.active = false;
-    s.held = {};
+  if (Input::touch_count() == 0) {  // the release went by unseen (the canvas was away)
+    drop(s);
     return;
   }
   const Touch t = Input::touch();
@@ -114,18 +116,11 @@ void follow(Canvas& canvas) {
       return;
     case TouchPhase::Ended:
     case TouchPhase::Cancelled: {
-      if (h.dragging) {
-        if (ScrollList* l = h.list.get()) l->end_drag();
-      } else if (Button* b = h.button.get();
-                 b && t.phase == TouchPhase::Ended && b->is_active_and_enabled() &&
-                 canvas.element_at(t.position) == &b->game_object()) {
-        s.active = false;  // the action may press, reload or destroy: nothing held survives it
-        s.held = {};
-        b->tap();
-        return;
-      }
-      s.active = false;
-      s.held = {};
+      Button* b = h.button.get();
+      const bool taps = !h.dragging && b && t.phase == TouchPhase::Ended && b->is_active_and_enabled() &&
+                        canvas.element_at(t.position) == &b->game_object();
+      drop(s);  // before the action, which may press, reload or destroy: nothing held outlives it
+      if (taps) b->tap();
       return;
     }
   }

@@ -79,12 +79,17 @@ bool ScrollList::moving() const { return running_count("glide") + running_count(
 
 void ScrollList::begin_drag() {
   stop();
-  dragging_ = true;
+  dragging_ = is_active_and_enabled();
+}
+
+void ScrollList::on_disable() {
+  stop();
+  dragging_ = false;
 }
 
 void ScrollList::drag_by(float canvas_dx, float dt) {
   const float span = travel();
-  if (!(span > 0) || !(dt > 0)) {
+  if (!dragging_ || !(span > 0) || !(dt > 0)) {
     velocity_ = 0;
     return;
   }
@@ -95,6 +100,7 @@ void ScrollList::drag_by(float canvas_dx, float dt) {
 }
 
 void ScrollList::end_drag() {
+  if (!dragging_) return;
   dragging_ = false;
   const float v = std::clamp(velocity_, -max_glide_speed, max_glide_speed);
   if (std::fabs(v) < min_glide_speed || !(travel() > 0)) {

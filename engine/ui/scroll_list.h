@@ -61,10 +61,14 @@ class ScrollList : public Cloneable<ScrollList>, public ScrollListDef {
   // Call it again after adding, removing, showing or hiding items.
   void arrange_row(float spacing = 20, float padding = 20);
 
-  // Driven by the canvas while the player holds the list.
+  // Driven by the canvas while the player holds the list. A list that is switched off or hidden
+  // neither follows a drag nor glides.
   void begin_drag();
   void drag_by(float canvas_dx, float dt);
   void end_drag();
+
+  // Switched off or hidden, the list stops where it is and lets go of a drag.
+  void on_disable() override;
 
  private:
   Task glide(float speed);

@@ -403,6 +403,38 @@ TEST(UiScroll, GlideEndsAtAnEndAndAHeldStillFingerGivesNoGlide) {
   }
 }
 
+TEST(UiScroll, APanelTakenAwayMidDragLeavesNothingHeld) {
+  const struct {
+    const char* name;
+    std::function<void(Stage&, Panel&)> away, back;
+  } cases[] = {
+      {"panel hidden", [](Stage&, Panel& p) { p.back->set_active(false); }, [](Stage&, Panel& p) { p.back->set_active(true); }},
+      {"canvas hidden", [](Stage& s, Panel&) { s.canvas_go->set_active(false); },
+       [](Stage& s, Panel&) { s.canvas_go->set_active(true); }},
+      {"list switched off", [](Stage&, Panel& p) { p.list->set_enabled(false); },
+       [](Stage&, Panel& p) { p.list->set_enabled(true); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Stage st;
+    Panel p(st);
+    const Vec2 at = st.drag(Panel::item_center(1), {-40, 0}, 3);
+    ASSERT_TRUE(p.list->dragging());
+    c.away(st, p);
+    st.release(at);
+    st.frame();
+    c.back(st, p);
+    st.frame(30);
+    EXPECT_FALSE(p.list->dragging());
+    EXPECT_FALSE(p.list->moving());
+    EXPECT_TRUE(p.tapped.empty());
+    EXPECT_TRUE(p.world_heard.empty());
+    p.list->set_position(0);
+    st.tap(Panel::item_center(2));  // and the next tap is an ordinary one
+    EXPECT_EQ(p.tapped, std::vector<int>{2});
+  }
+}
+
 TEST(UiScroll, MoveToRampsOneStepAFrameAndADragTakesOver) {
   Stage st;
   Panel p(st);
