@@ -11,6 +11,7 @@
 
 #include "art_layout.h"
 #include "engine/core/engine.h"
+#include "engine/core/log.h"
 #include "engine/input/input.h"
 #include "engine/input/pointer_handler.h"
 #include "engine/physics/collider.h"
@@ -151,11 +152,35 @@ TEST(PanelScene, ATapOnAnItemOverTheHandIsTheItemsNotTheHands) {
   h.press_at(*item);
   EXPECT_EQ(game_state().m_idNail, 1) << "the item picked its shape";
   EXPECT_EQ(probe->presses, 0) << "the hand heard nothing";
+  // The panel's marker sits centred on the picked item.
+  GameObject* item_go = h.world.find_by_name("NailItem_1");
+  GameObject* marker = item_go->find_child("Selected");
+  ASSERT_TRUE(marker) << "the marker moved onto the item";
+  const ui::Rect mr = marker->get<ui::RectTransform>()->canvas_rect(), ir = item_go->get<ui::RectTransform>()->canvas_rect();
+  EXPECT_NEAR(mr.center().x, ir.center().x, 0.01f);
+  EXPECT_NEAR(mr.center().y, ir.center().y, 0.01f);
 
   const auto palm = h.screen_of("Hand");  // above the panel
   ASSERT_TRUE(palm);
   h.press_at(*palm);
   EXPECT_EQ(probe->presses, 1) << "a press beside the panel still reaches the hand";
+}
+
+TEST(PanelScene, AnItemOfAFeatureStillToComeChangesNothingAndSaysSoOnce) {
+  test::SceneHarness h;
+  h.load();
+  h.step();
+  show_step(h, 0);
+  const std::string line = "Panel item: characters are not in the game yet";
+  const Color tint = C_HandColor::mc_this->ms_handSpriteRenderer->color;
+  int before = 0;
+  for (const std::string& l : log_lines()) before += l == line;
+  for (const char* item : {"CharacterItem_0", "CharacterItem_2"}) ASSERT_TRUE(h.press(item));
+  int after = 0;
+  for (const std::string& l : log_lines()) after += l == line;
+  EXPECT_EQ(after, before == 0 ? 1 : before) << "one line for the feature, however often it is tapped";
+  EXPECT_EQ(C_HandColor::mc_this->ms_handSpriteRenderer->color, tint);
+  EXPECT_EQ(game_state().m_idStepLevel, 0);
 }
 
 // ---- in a real window, by mouse --------------------------------------------------------------
