@@ -113,35 +113,30 @@ def photo():
 
 
 def _cycle_arrows():
-    """Two round arrows chasing each other in the lower right: "press again for the next one"."""
-    return (K.path("M64,92 A20,20 0 0 1 62,62", fill="none", stroke="#fff", stroke_width=6,
-                   stroke_linecap="round") +
-            K.path("M56,58 L64,60 L64,68", fill="none", stroke="#fff", stroke_width=6,
-                   stroke_linecap="round", stroke_linejoin="round") +
-            K.path("M70,62 A20,20 0 0 1 90,82", fill="none", stroke="#fff", stroke_width=6,
-                   stroke_linecap="round") +
-            K.path("M92,74 L91,84 L82,84", fill="none", stroke="#fff", stroke_width=6,
-                   stroke_linecap="round", stroke_linejoin="round"))
+    """Two arrows chasing each other round the icon: "press again for the next one"."""
+    arc = dict(fill="none", stroke="#fff", stroke_width=7, stroke_linecap="round",
+               stroke_linejoin="round")
+    return (K.path("M18,38 A36,36 0 0 1 76,22", **arc) + K.path("M64,16 L78,22 L74,37", **arc) +
+            K.path("M82,62 A36,36 0 0 1 24,78", **arc) + K.path("M36,84 L22,78 L26,63", **arc))
 
 
 def shape():
-    """A long almond nail beside a short square one, and the cycle arrows."""
-    return (K.path("M14,84 L14,40 Q14,8 30,4 Q46,8 46,40 L46,84 Q30,92 14,84 Z", fill="#fff") +
-            K.rect(52, 20, 30, 36, rx=8, fill="#fff") + _cycle_arrows())
+    """A long almond nail beside a short square one, inside the cycle arrows."""
+    return (K.path("M34,70 L34,48 Q34,28 43,26 Q52,28 52,48 L52,70 Q43,74 34,70 Z", fill="#fff") +
+            K.rect(56, 46, 14, 24, rx=5, fill="#fff") + _cycle_arrows())
 
 
 def background():
-    """A little framed landscape (sun and hill), and the cycle arrows."""
-    return (K.rect(6, 10, 70, 56, rx=10, fill="#fff") +
-            K.circle(56, 28, 8, fill="#000") +
-            K.path("M12,60 Q30,34 46,52 Q56,42 70,60 Z", fill="#000") + _cycle_arrows())
+    """A little framed landscape (sun and hill) inside the cycle arrows."""
+    return (K.rect(28, 30, 44, 40, rx=8, fill="#fff") + K.circle(58, 42, 5, fill="#000") +
+            K.path("M32,66 Q42,48 52,60 Q58,54 68,66 Z", fill="#000") + _cycle_arrows())
 
 
 def skin():
-    """Three round skin swatches, light to deep as rings, and the cycle arrows."""
-    return (K.circle(24, 26, 17, fill="#fff") + K.circle(58, 24, 17, fill="#fff") +
-            K.circle(38, 56, 17, fill="#fff") + K.circle(58, 24, 8, fill="#000") +
-            K.circle(38, 56, 4, fill="#000") + _cycle_arrows())
+    """Three skin swatches, light to deep, inside the cycle arrows."""
+    return (K.circle(40, 43, 10, fill="#fff") + K.circle(60, 43, 10, fill="#fff") +
+            K.circle(50, 61, 10, fill="#fff") + K.circle(60, 43, 4.5, fill="#000") +
+            K.circle(50, 61, 6.5, fill="#000") + _cycle_arrows())
 
 
 BUTTONS = [
