@@ -4,6 +4,7 @@
 #include "engine/core/tween.h"
 #include "engine/core/world.h"
 #include "shell/C_GameMananger.h"
+#include "shell/C_SaundMananger.h"
 #include "shell/C_Variable.h"
 #include "shell/ports.h"
 
@@ -48,7 +49,7 @@ eng::Task C_ButtonFinger::IEReloadedFinger() {
 
 void C_ButtonFinger::on_press() {
   if (!clickable || !game_state().m_activButton) return;
-  if (auto sound = find_port<SoundPort>()) sound->f_Clik(7);
+  if (C_SaundMananger* sound = C_SaundMananger::mc_this.get()) sound->f_Clik(7);
   if (C_GameMananger* gm = C_GameMananger::mc_this.get())
     gm->start_task("IEChoiseFinger", gm->IEChoiseFinger(_idFinger));
 }

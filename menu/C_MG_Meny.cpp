@@ -81,9 +81,9 @@ Task C_MG_Meny::IEDeactivateButtonsAndOpenGallery() {
   sound_and_play_away();
   C_GameMananger* gm = C_GameMananger::mc_this.get();
   if (gm) co_await eng::wait_task(gm->start_task("IEStartPreloader", gm->IEStartPreloader()));
-  if (auto gallery = find_port<GalleryPort>()) {
+  if (c_gallery) {
     f_DiactivLevel();
-    gallery->f_Activate();
+    c_gallery->f_Activate();
     co_return;
   }
   // A build without a gallery: the menu stays up under the black, fades back in and brings its

@@ -20,6 +20,7 @@ class C_MG_Meny : public eng::Component, public ControllerPort, public MenuPort 
   eng::Ref<eng::GameObject> mg_bg;           // the menu's background and decoration layer
   eng::Ref<eng::GameObject> mt_leftAnchor;   // placed at the screen's top-left corner
   eng::Ref<eng::GameObject> mt_rightAnchor;  // placed at the top-right corner, 9 units before the camera
+  Link<GalleryPort> c_gallery;               // the gallery (set in the scene), or none in a build without one
   static inline eng::Ref<C_MG_Meny> mc_this;
 
   InitOrder init_order() const override { return InitOrder::Menu; }

@@ -35,6 +35,7 @@ void build_buttons(SceneContext& ctx) {
   World& w = ctx.world;
   GameObject* sound = w.create("SoundManager");
   auto* mgr = sound->add<C_SaundMananger>();
+  ctx.sound = mgr;
   auto source = [&](const char* name) {
     GameObject* go = w.create(name, sound);
     return go->add<AudioSource>();
@@ -53,7 +54,8 @@ void build_buttons(SceneContext& ctx) {
   C_UIController* ui = ctx.ui;
   ui->c_buttonBack = make_button<C_ButtonBack>(ctx, "ButtonBack", ctx.left_anchor, -0.16f, art::kBackButton);
   ui->c_buttonHome = make_button<C_ButtonHome>(ctx, "ButtonHome", ctx.left_anchor, -0.16f, art::kHomeButton);
-  ui->c_buttonNext = make_button<C_ButtonNext>(ctx, "ButtonNext", ctx.right_anchor, -0.16f, art::kNextButton);
+  ctx.next = make_button<C_ButtonNext>(ctx, "ButtonNext", ctx.right_anchor, -0.16f, art::kNextButton);
+  ui->c_buttonNext = ctx.next;
   ui->c_buttonPhoto =
       make_button<C_ButtonPhoto>(ctx, "ButtonPhoto", ctx.right_anchor, -0.42f, art::kPhotoButton);
 }

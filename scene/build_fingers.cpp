@@ -14,6 +14,8 @@
 #include "shell/C_GameMananger.h"
 #include "shell/C_SaundMananger.h"
 #include "scene/scene.h"
+#include "shell/C_GameMananger.h"
+#include "shell/workshop_buttons.h"
 
 using namespace eng;
 
@@ -82,18 +84,19 @@ void make_close_up(SceneContext& ctx, int id, C_MG_FingerController* fc, C_Draw*
 void build_fingers(SceneContext& ctx) {
   GameObject* controller = ctx.world.create("FingerController", ctx.workshop);
   auto* fc = controller->add<C_MG_FingerController>();
+  if (ctx.manager) ctx.manager->c_fingers = fc;
+  if (ctx.next) ctx.next->c_fingers = fc;
   // The painting controller and the ornament buttons' relay to it.
   auto* draw = ctx.world.create("Draw", ctx.workshop)->add<C_Draw>();
-  draw->c_saund = ctx.world.find_component<C_SaundMananger>();
+  draw->c_saund = ctx.sound;
   fc->c_draw = draw;
   if (ctx.manager) ctx.manager->c_draw = draw;
   auto* ornament = ctx.world.create("Ornament", ctx.workshop)->add<C_Ornament>();
   ornament->c_draw = draw;
   fc->c_ornament = ornament;
-  C_HandConstructor* hand = ctx.world.find_component<C_HandConstructor>();
   for (int id = 0; id < 5; ++id) {
     C_ButtonFinger* b = make_finger_button(ctx, id, fc);
-    if (hand) hand->c_buttonFinger[static_cast<size_t>(id)] = b;
+    if (ctx.hand) ctx.hand->c_buttonFinger[static_cast<size_t>(id)] = b;
     make_close_up(ctx, id, fc, draw);
   }
   fc->mg_ornament = ctx.world.create("OrnamentStage", ctx.workshop);

@@ -27,6 +27,8 @@
 #include "hand/C_NailForm.h"
 #include "nailart/C_SpriteNail.h"
 #include "scene/scene.h"
+#include "shell/C_GameMananger.h"
+#include "shell/C_UIController.h"
 #include "shell/C_Variable.h"
 
 using namespace eng;
@@ -158,6 +160,9 @@ void build_hand(SceneContext& ctx) {
   stage->transform.local_scale = {kStageScale, kStageScale, 1};
   auto* constructor = stage->add<C_HandConstructor>();
   auto* form = stage->add<C_NailForm>();
+  ctx.hand = constructor;
+  if (ctx.manager) ctx.manager->c_hand = constructor;
+  if (ctx.ui) ctx.ui->c_hand = constructor;
 
   GameObject* hand = w.create("Hand", stage);
   hand->transform.local_position = C_HandConstructor::kRestPosition;

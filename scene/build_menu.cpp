@@ -26,6 +26,7 @@
 #include "menu/C_MenyAnimation.h"
 #include "menu/menu_buttons.h"
 #include "scene/scene.h"
+#include "shell/C_GameMananger.h"
 
 using namespace eng;
 
@@ -125,6 +126,7 @@ void build_menu(SceneContext& ctx) {
   auto* intro = menu->add<C_MenyAnimation>();
   auto* fit = menu->add<AdjustMenuBackgroundToScreen>();
   meny->c_menyAnimation = intro;
+  if (ctx.manager) ctx.manager->c_menu = meny;
 
   GameObject* bg = w.create("MenuBackground", menu);
   meny->mg_bg = bg;

@@ -1,12 +1,16 @@
 // The one scene of the game (menu, workshop and gallery), built in code. build_scene creates
 // every object and wires the references; each subsystem adds its objects in its own build_*.cpp,
-// called in the order below. A reload destroys everything and calls build_scene again.
+// called in the order below, and wires the references between its controllers and those built
+// before it (the context carries them). A reload destroys everything and calls build_scene again.
 #pragma once
 #include "engine/core/world.h"
 
 class C_Variable;
 class C_GameMananger;
 class C_UIController;
+class C_ButtonNext;
+class C_HandConstructor;
+class C_SaundMananger;
 
 // What the parts of the builder share while the scene is being built.
 struct SceneContext {
@@ -20,6 +24,9 @@ struct SceneContext {
   C_Variable* variable = nullptr;
   C_GameMananger* manager = nullptr;
   C_UIController* ui = nullptr;
+  C_SaundMananger* sound = nullptr;   // the sound manager
+  C_ButtonNext* next = nullptr;       // the workshop's Next button
+  C_HandConstructor* hand = nullptr;  // the hand stage
 };
 
 void build_scene(eng::World& world);

@@ -3,6 +3,7 @@
 
 #include "engine/core/tween.h"
 #include "engine/core/world.h"
+#include "shell/C_SaundMananger.h"
 #include "shell/C_Variable.h"
 
 void C_AnimatedButton::awake() {
@@ -101,6 +102,6 @@ bool C_AnimatedButton::takes_press() const {
 void C_AnimatedButton::on_press() {
   if (!takes_press()) return;
   if (def_.pulse) start_task("IEScale", IEScale());
-  if (auto sound = find_port<SoundPort>()) sound->f_Clik(def_.click);
+  if (C_SaundMananger* sound = C_SaundMananger::mc_this.get()) sound->f_Clik(def_.click);
   if (!def_.act_at_end) action();
 }

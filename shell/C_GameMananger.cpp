@@ -8,6 +8,7 @@
 #include "engine/core/tween.h"
 #include "engine/core/world.h"
 #include "services/AdsPlugin.h"
+#include "shell/C_SaundMananger.h"
 #include "shell/C_UIController.h"
 #include "shell/C_Variable.h"
 
@@ -38,11 +39,11 @@ void C_GameMananger::set_overlay(float alpha) {
 }
 
 Task C_GameMananger::IEStartGame() {
-  if (auto sound = find_port<SoundPort>()) sound->f_ActivBG();
+  if (C_SaundMananger* sound = C_SaundMananger::mc_this.get()) sound->f_ActivBG();
   const eng::TaskId fade = start_task("IEStartPreloader", IEStartPreloader());
   co_await eng::wait_task(fade);
   eng::log("Start");
-  if (auto menu = find_port<MenuPort>()) menu->f_DiactivLevel();
+  if (c_menu) c_menu->f_DiactivLevel();
   start_task("IEDonePreloader", IEDonePreloader());
 }
 
@@ -81,18 +82,17 @@ Task C_GameMananger::IEDonePreloader() {
 
 Task C_GameMananger::IEChoiseFinger(int _idFinger) {
   C_Variable& v = game_state();
-  auto hand = find_port<HandStagePort>();
   AdsPlugin::Instance().ShowInterstitialAd();
-  if (hand) hand->f_DiactivAllFinger();
+  if (c_hand) c_hand->f_DiactivAllFinger();
   if (C_UIController* ui = C_UIController::mc_this.get()) ui->f_DiactivButton();
   v.m_activButton = false;
   v.f_RemuveFinger(_idFinger);
   v.m_idStepLevel = 7;
   co_await eng::wait_seconds(1);
-  if (hand) hand->f_ActivHandMuve(_idFinger);
+  if (c_hand) c_hand->f_ActivHandMuve(_idFinger);
   co_await eng::wait_seconds(1);
-  if (hand) hand->f_ActivHand(false, _idFinger);
-  if (auto fingers = find_port<FingerWorkPort>()) fingers->f_ActivFinger(_idFinger);
+  if (c_hand) c_hand->f_ActivHand(false, _idFinger);
+  if (c_fingers) c_fingers->f_ActivFinger(_idFinger);
   if (C_UIController* ui = C_UIController::mc_this.get()) ui->f_ActivButton();
 }
 
@@ -102,22 +102,21 @@ Task C_GameMananger::IEReturnHend() {
   co_await eng::wait_seconds(1);
   C_Variable& v = game_state();
   v.m_idStepLevel = 6;
-  if (auto fingers = find_port<FingerWorkPort>()) {
-    eng::Component* owner = fingers.component();
-    const eng::TaskId back = owner->start_task("IEDiactivFinger", fingers->IEDiactivFinger());
+  if (c_fingers) {
+    eng::Component* owner = c_fingers.component();
+    const eng::TaskId back = owner->start_task("IEDiactivFinger", c_fingers->IEDiactivFinger());
     co_await eng::wait_task(back);
   }
-  auto hand = find_port<HandStagePort>();
-  if (hand) {
-    hand->f_ActivHand(true, 0);
-    hand->f_ActivHandMuve(5);
+  if (c_hand) {
+    c_hand->f_ActivHand(true, 0);
+    c_hand->f_ActivHandMuve(5);
   }
   co_await eng::wait_seconds(1);
   if (C_UIController* ui = C_UIController::mc_this.get()) ui->f_ActivButton();
   // Copy: activating a button must not invalidate the walk over the list.
   const std::vector<int32_t> left = game_state().l_idFinger;
-  if (hand)
-    for (int32_t id : left) hand->f_ActivFingers(id, true);
+  if (c_hand)
+    for (int32_t id : left) c_hand->f_ActivFingers(id, true);
 }
 
 void C_GameMananger::ReturnToMainMenu() { start_task("IEDoneGameBackToMenu", IEDoneGameBackToMenu()); }

@@ -15,6 +15,10 @@ class C_GameMananger : public eng::Component {
   Link<CharacterPort> character;
   Link<PhotoPort> screenchotPhoto;
   Link<PaintPort> c_draw;  // the painting controller
+  // The controllers of the other subsystems that the game's moves drive (set in the scene).
+  Link<MenuPort> c_menu;
+  Link<HandStagePort> c_hand;
+  Link<FingerWorkPort> c_fingers;
   static inline eng::Ref<C_GameMananger> mc_this;
 
   // Alpha units per second. Fades add up their progress in double so that 75 frames of 1/60 s

@@ -55,7 +55,7 @@ void C_UIController::f_ActivButton() {
     case 4: show(c_buttonHome); show(c_buttonNext); show(c_panelRing); break;
     case 5:
       show(c_buttonHome);
-      if (auto hand = find_port<HandStagePort>()) hand->f_StartGame();
+      if (c_hand) c_hand->f_StartGame();
       break;
     case 6:
       if (v.l_idFinger.empty()) {
@@ -105,7 +105,7 @@ void C_UIController::f_DiactivButton() {
       hide(c_buttonHome);
       break;
     case 7:
-      if (auto inst = find_port<InstrumentPort>()) inst->f_RestartPos();
+      if (c_instrument) c_instrument->f_RestartPos();
       hide(c_buttonBack); hide(c_buttonNext); hide(c_panelCanvasLack);
       for (int i : {0, 1})
         if (c_panelCanvasColor[i]) c_panelCanvasColor[i]->f_DiactivPanel();

@@ -20,6 +20,8 @@ class C_UIController : public eng::Component, public ControllerPort {
   Link<PanelPort> c_panelCharacter, c_panelNail, c_panelBackground, c_panelHandMehndi, c_panelRing;
   Link<CharacterPort> character;
   Link<RingPort> c_ring;
+  Link<HandStagePort> c_hand;          // the finger buttons come on at step 5
+  Link<InstrumentPort> c_instrument;   // back to its place when the lacquer step ends
   eng::Ref<eng::GameObject> mt_leftAnchor, mt_rightAnchor, mt_downAnchor;
   static inline eng::Ref<C_UIController> mc_this;
   int32_t selected_count = 0;  // hands finished since the scene loaded

@@ -1,7 +1,7 @@
 // What the game shell calls on the other subsystems. Each subsystem's controller implements the
 // interface of its role (C_HandConstructor is a HandStagePort, the Next button a ButtonPort...),
 // so the shell, the scene and the tests meet on these names and nothing else. Link<I> is a weak
-// reference to a component seen through one of its interfaces.
+// reference to a component seen through one of its interfaces; the scene sets each one once.
 #pragma once
 #include <cassert>
 #include <string>
@@ -194,7 +194,8 @@ class Link {
   I* ptr_ = nullptr;
 };
 
-// The first component of the current world that implements I, as a Link.
+// The first component of the current world that implements I, as a Link. A walk over every
+// component: for tests and start-up only. Controllers use the links the scene wires.
 template <class I>
 Link<I> find_port() {
   for (eng::Component* c : eng::World::current()->find_components<eng::Component>())

@@ -17,13 +17,12 @@ void C_ButtonHome::action() {
 
 void C_ButtonNext::action() {
   AdsPlugin::Instance().ShowInterstitialAd();
-  if (auto fingers = find_port<FingerWorkPort>()) fingers->f_NextStep();
+  if (c_fingers) c_fingers->f_NextStep();
 }
 
 void C_ButtonPhoto::action() {
   C_GameMananger* gm = C_GameMananger::mc_this.get();
-  Link<PhotoPort> photo = gm ? gm->screenchotPhoto : Link<PhotoPort>();
-  if (!photo) photo = find_port<PhotoPort>();
+  const Link<PhotoPort> photo = gm ? gm->screenchotPhoto : Link<PhotoPort>();
   if (photo) photo->f_Photo();
   if (C_UIController* ui = C_UIController::mc_this.get()) ui->f_ActivPhoto();
   game_state().m_activButton = false;

@@ -19,6 +19,7 @@ class C_ButtonHome : public C_AnimatedButton {
 class C_ButtonNext : public C_AnimatedButton {
  public:
   C_ButtonNext() : C_AnimatedButton({.in_from = 0.2f, .in_to = -0.15f, .out_to = 0.2f, .park = 0.7f, .click = 4}) {}
+  Link<FingerWorkPort> c_fingers;  // the finger workflow (set in the scene)
  protected:
   void action() override;  // interstitial request, then the finger workflow's f_NextStep
 };

@@ -105,6 +105,7 @@ void scene_with_probes(World& w) {
   w.find_component<C_GameMananger>()->c_draw = p;
   fc->c_decor = p;
   fc->c_instrument = p;
+  w.find_component<C_UIController>()->c_instrument = p;
   GameObject* swatches = w.create("Swatches");
   for (int i = 0; i < 3; ++i) {
     fc->c_colorLack.push_back(swatches->add<SwatchProbe>("Lack"));

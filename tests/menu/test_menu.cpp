@@ -199,7 +199,7 @@ class RecordingGallery : public Component, public GalleryPort {
 
 void scene_with_gallery(World& w) {
   build_scene(w);
-  w.create("Gallery")->add<RecordingGallery>();
+  w.find_component<C_MG_Meny>()->c_gallery = w.create("Gallery")->add<RecordingGallery>();
 }
 }  // namespace
 

@@ -96,6 +96,10 @@ void build_shell_with_probes(World& w) {
   auto* world_probe = w.create("World")->add<WorldProbe>("World");
   ctx.manager->screenchotPhoto = world_probe;
   ctx.manager->c_draw = world_probe;
+  ctx.manager->c_hand = world_probe;
+  ctx.manager->c_fingers = world_probe;
+  ui->c_hand = world_probe;
+  ui->c_instrument = world_probe;
 }
 
 struct Shell : ::testing::Test {
