@@ -87,21 +87,13 @@ eng::Task C_Instrument::IEMuveBrush() {
   const eng::Time& time = game_object().world().time();
   const int id = m_idInstrument;
   for (;;) {
-    eng::Ramp up(0, 1, 1, eng::End::Reached);
-    up.advance(time.delta);
-    write_y(id, ac_muveBrush.evaluate(up.value()));
-    co_await eng::next_frame();
-    while (up.step(time.delta)) {
-      write_y(id, ac_muveBrush.evaluate(up.value()));
-      co_await eng::next_frame();
-    }
-    eng::Ramp down(1, 0, 1, eng::End::Reached);
-    down.advance(time.delta);
-    write_y(id, ac_muveBrush.evaluate(down.value()));
-    co_await eng::next_frame();
-    while (down.step(time.delta)) {
-      write_y(id, ac_muveBrush.evaluate(down.value()));
-      co_await eng::next_frame();
+    for (int half = 0; half < 2; ++half) {  // up, then down
+      eng::Ramp t(half == 0 ? 0.f : 1.f, half == 0 ? 1.f : 0.f, 1, eng::End::Reached);
+      t.advance(time.delta);
+      do {
+        write_y(id, ac_muveBrush.evaluate(t.value()));
+        co_await eng::next_frame();
+      } while (t.step(time.delta));
     }
   }
 }
