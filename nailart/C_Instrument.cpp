@@ -18,7 +18,7 @@ void C_ButtonPanelBrush::f_Color(bool _activ) {
 }
 
 void C_Instrument::write_y(int id, float y) {
-  if (eng::GameObject* go = mt_transform[static_cast<size_t>(id)].get()) go->transform.local_position.y = y;
+  if (eng::ui::RectTransform* r = mt_transform[static_cast<size_t>(id)].get()) r->position.y = y;
 }
 
 void C_Instrument::set_rest_height(int id) { write_y(id, kRest[static_cast<size_t>(id)]); }
@@ -68,7 +68,7 @@ void C_Instrument::f_ActivInstrument(int _id) {
       break;
   }
   float rest = kRest[static_cast<size_t>(_id)];
-  if (eng::GameObject* go = mt_transform[static_cast<size_t>(_id)].get()) rest = go->transform.local_position.y;
+  if (eng::ui::RectTransform* r = mt_transform[static_cast<size_t>(_id)].get()) rest = r->position.y;
   ac_muveBrush.move_key(0, {0, rest, 0, 0});
   start_task("IEMuveBrush", IEMuveBrush());
 }

@@ -11,6 +11,7 @@
 #include "engine/core/object.h"
 #include "engine/render/sprite.h"
 #include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
 #include "shell/ports.h"
 
 class C_Draw;
@@ -35,7 +36,7 @@ class C_Instrument : public eng::Component, public InstrumentPort {
   // Local y of each instrument at rest, in reference pixels.
   static constexpr std::array<float, 4> kRest = {19.f, -5.6f, -15.1f, -4.f};
 
-  std::array<eng::Ref<eng::GameObject>, 4> mt_transform;  // the instruments' UI objects (scene)
+  std::array<eng::Ref<eng::ui::RectTransform>, 4> mt_transform;  // the instruments' pictures (scene)
   std::array<eng::Ref<C_ButtonPanelBrush>, 2> c_buttonPanelBrush;  // 0 the brush's, 1 the spray's
   eng::Curve ac_muveBrush;  // the bob over 0..1; key 0 is rewritten to the rest height (scene)
   int32_t m_idInstrument = -1;
