@@ -310,10 +310,22 @@ void build_panels(SceneContext& ctx) {
     const std::vector<Color> palette = ctx.variable ? ctx.variable->_color : std::vector<Color>{};
     for (int r = 0; r < 3; ++r) {
       std::vector<std::vector<Layer>> swatches;
-      for (const Color& c : palette) swatches.push_back(one(art::kPanelDiscSprite, c));
+      for (const Color& c : palette) {
+        swatches.push_back(one(art::kPanelDiscSprite, c));
+        if (r == 1) swatches.back().push_back({art::kPanelChipGlitterSprite});  // the glitter row sparkles
+      }
       GameObject* row_card = m.card("ColorRow_" + std::to_string(r), kRowHeight, C_PanelCanvasColor::kHidden);
+      // The two lacquer rows open with a button that swaps one for the other (bound by build_paint).
+      const float swap_room = r < 2 ? kSwatch + kItemGap : 0;
+      if (r < 2) {
+        GameObject* swap = ui::create_rect("Color" + std::to_string(r) + "_Swap", row_card,
+                                           {.anchor_min = {0, 0.5f}, .anchor_max = {0, 0.5f},
+                                            .position = {kItemGap + kSwatch / 2, 0}, .size = {kSwatch, kSwatch}});
+        image(swap, r == 0 ? art::kPanelSwapGlitterSprite : art::kPanelSwapPlainSprite, Color::white());
+        swap->add<ui::Button>();
+      }
       Built b = m.list(row_card, "Color" + std::to_string(r) + "_", swatches,
-                       Taps(swatches.size(), pending("colour swatches")), 0, kSwatch);
+                       Taps(swatches.size(), pending("colour swatches")), swap_room, kSwatch);
       auto* c = row_card->add<C_PanelCanvasColor>();
       c->mt_trans = row_card->get<ui::RectTransform>();
       c->ms_scroll = b.list;

@@ -15,4 +15,5 @@ void build_scene(eng::World& world) {
   build_hand(ctx);
   build_fingers(ctx);
   build_panels(ctx);
+  build_paint(ctx);
 }

@@ -15,7 +15,9 @@
 #include "engine/render/renderer.h"
 #include "hand/C_Finger.h"
 #include "hand/C_MG_FingerController.h"
+#include "engine/ui/button.h"
 #include "nailart/C_Draw.h"
+#include "nailart/C_Instrument.h"
 #include "nailart/C_SpriteNail.h"
 #include "shell/C_GameMananger.h"
 #include "shell/C_SaundMananger.h"
@@ -312,6 +314,80 @@ TEST_F(PaintOnTheHand, AStrokeOnFingerTwoStaysInItsNailAndShowsOnTheHandWhileFin
   ASSERT_TRUE(s2 && s3);
   EXPECT_TRUE(near_paint(pixel(*img, *s2))) << std::hex << pixel(*img, *s2);
   EXPECT_FALSE(near_paint(pixel(*img, *s3))) << std::hex << pixel(*img, *s3);
+}
+
+}  // namespace
+
+// ---- Instruments and swatches --------------------------------------------------------------
+
+namespace {
+
+struct Instruments : Paint {
+  C_Instrument& inst() { return *C_Instrument::mc_this; }
+  C_ButtonPanelBrush& chip(int k) { return *inst().c_buttonPanelBrush[static_cast<size_t>(k)]; }
+  void SetUp() override {
+    Paint::SetUp();
+    activate(0);
+    h.world.find_component<C_Instrument>()->f_IntiPos();  // as the workflow does for a new finger
+    calls.clear();
+  }
+  void tap(const std::string& name) { h.world.find_by_name(name)->get<ui::Button>()->tap(); }
+};
+
+TEST_F(Instruments, AfterAFingerIsActivatedBothChipsShowPaletteZeroPlain) {
+  const Color c0 = v()._color.at(0);
+  for (int k : {0, 1}) {
+    EXPECT_EQ(chip(k).m_usedColor, c0) << k;
+    EXPECT_FALSE(chip(k).m_star) << k;
+    EXPECT_EQ(chip(k).mi_image_0->color, c0) << k;
+    EXPECT_EQ(chip(k).mi_blesk_0->sprite, chip(k).ms_blesk_0[0]) << k;
+  }
+  EXPECT_EQ(inst().m_idInstrument, -1);
+}
+
+TEST_F(Instruments, TheBrushChosenTwiceMakesNoSecondCallAndKeepsBobbing) {
+  inst().f_ActivInstrument(C_Instrument::kBrush);
+  EXPECT_EQ(methods(), (std::vector<std::string>{"setColor", "setSpray"}));
+  h.step(20);
+  const float y = inst().mt_transform[0]->position.y;
+  EXPECT_GT(y, C_Instrument::kRest[0]) << "the brush rises";
+  inst().f_ActivInstrument(C_Instrument::kBrush);
+  EXPECT_TRUE(calls.empty());
+  EXPECT_EQ(inst().mt_transform[0]->position.y, y) << "the bob was not restarted";
+  EXPECT_EQ(inst().running_count(), 1);
+}
+
+TEST_F(Instruments, ASwatchTintsTheChosenInstrumentsChipOnly) {
+  // With the pattern roller chosen, a swatch changes neither chip.
+  inst().f_ActivInstrument(C_Instrument::kPattern);
+  tap("Color1_Item_4");
+  EXPECT_EQ(v()._usedColor, v()._color.at(4));
+  for (int k : {0, 1}) EXPECT_EQ(chip(k).m_usedColor, v()._color.at(0)) << k;
+  // With the spray chosen, a glitter swatch gives the spray's chip that colour and its sparkle.
+  inst().f_ActivInstrument(C_Instrument::kSpray);
+  calls.clear();
+  tap("Color1_Item_4");
+  EXPECT_EQ(chip(1).m_usedColor, v()._color.at(4));
+  EXPECT_TRUE(chip(1).m_star);
+  EXPECT_EQ(chip(1).mi_blesk_0->sprite, chip(1).ms_blesk_0[1]);
+  EXPECT_EQ(chip(0).m_usedColor, v()._color.at(0));
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].method, "setColor");
+  EXPECT_TRUE(b(calls[0].args[4]));
+  // Choosing the brush again paints with its own chip's colour, plain.
+  calls.clear();
+  inst().f_ActivInstrument(C_Instrument::kBrush);
+  EXPECT_EQ(v()._usedColor, v()._color.at(0));
+  EXPECT_FALSE(b(calls[0].args[4]));
+}
+
+TEST_F(Instruments, TheEraserErasesUntilAnotherInstrumentPaintsAgain) {
+  tap("InstrumentItem_3");
+  EXPECT_EQ(methods(), (std::vector<std::string>{"setEraser", "setStrokeWidth", "setSpray"}));
+  tap("InstrumentItem_0");
+  const std::vector<std::string> back = methods();
+  ASSERT_FALSE(back.empty());
+  EXPECT_EQ(back.front(), "setColor") << "leaving the eraser paints again first";
 }
 
 }  // namespace

@@ -115,16 +115,55 @@ bool Player::at_step(int s, float seconds) {
 }
 
 namespace {
-// A zigzag over the nail, a little different on each finger.
-bool paint_nail(Player& p, int finger) {
-  std::vector<Vec2> zigzag;
-  const float w = 0.05f, top = 0.07f;
-  for (int i = 0; i <= 24; ++i) {
-    const float y = top - 0.14f * static_cast<float>(i) / 24.f;
-    const float x = (i % 6 < 3 ? -w : w) * (1 - 0.1f * static_cast<float>(finger));
-    zigzag.push_back({x, y});
+// A zigzag over the nail: `lines` strokes down from its top, a little narrower on later fingers.
+bool zigzag(Player& p, int finger, int lines = 4) {
+  std::vector<Vec2> points;
+  const float w = 0.05f * (1 - 0.08f * static_cast<float>(finger)), top = 0.07f;
+  const int n = lines * 6;
+  for (int i = 0; i <= n; ++i) {
+    const float y = top - 0.14f * static_cast<float>(i) / static_cast<float>(n);
+    points.push_back({i % 6 < 3 ? -w : w, y});
   }
-  return p.stroke("Nail_" + std::to_string(finger), zigzag);
+  return p.stroke("Nail_" + std::to_string(finger), points);
+}
+
+// The lacquer step, a different design on each nail: plain brush, glitter brush, spray, the
+// pattern roller, and a brush stroke with an eraser pass through it.
+bool paint_nail(Player& p, int finger) {
+  const int settle = 100;  // a panel or colour row slides in and its list sweeps
+  auto tap = [&](const std::string& name) {
+    if (!p.press(name)) return false;
+    p.step(settle);
+    return true;
+  };
+  switch (finger) {
+    case 0:
+      return tap("InstrumentItem_0") && tap("Color0_Item_3") && zigzag(p, finger);
+    case 1:
+      return tap("InstrumentItem_0") && tap("Color0_Swap") && tap("Color1_Item_4") && zigzag(p, finger);
+    case 2:
+      return tap("InstrumentItem_1") && tap("Color0_Item_5") && zigzag(p, finger, 6);
+    case 3:
+      return tap("InstrumentItem_2") && tap("AbstractItem_2") && zigzag(p, finger, 3);
+    default:
+      return tap("InstrumentItem_0") && tap("Color0_Item_1") && zigzag(p, finger) && tap("InstrumentItem_3") &&
+             p.stroke("Nail_" + std::to_string(finger), {{0, 0.08f}, {0, 0.04f}, {0, 0}, {0, -0.04f}, {0, -0.08f}});
+  }
+}
+
+// The ornament steps: a stencil in a chosen colour on the first layer, another in its own colours
+// on the second.
+bool ornament_nail(Player& p, int finger, int step) {
+  const int settle = 100;
+  if (step == 8) {
+    if (!p.press("OrnamentItem_" + std::to_string(finger % 4))) return false;
+    p.step(settle);
+    if (!p.press("Color2_Item_" + std::to_string((finger + 2) % 5))) return false;
+  } else if (!p.press("OrnamentNextItem_" + std::to_string((finger + 1) % 4))) {
+    return false;
+  }
+  p.step(30);
+  return true;
 }
 
 bool fail(const char* what) {
@@ -166,6 +205,7 @@ bool play_game(Player& p) {
     for (int s = 7; s <= 11; ++s) {
       if (!p.at_step(s)) return fail("finger step did not show");
       if (s == 7 && !paint_nail(p, finger)) return fail("cannot paint the nail");
+      if ((s == 8 || s == 9) && !ornament_nail(p, finger, s)) return fail("cannot lay an ornament");
       p.phase("step-" + std::to_string(s));
       if (s < 11 && !p.press("ButtonNext")) return fail("no Next button");
     }

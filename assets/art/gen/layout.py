@@ -9,6 +9,7 @@ import hand
 import menu
 import nails as N
 import ornaments
+import paint_tools
 import panels
 import svgkit as K
 
@@ -97,6 +98,7 @@ def header():
     out.extend(decor.header_lines())
     out.extend(ornaments.header_lines())
     out.extend(panels.header_lines())
+    out.extend(paint_tools.header_lines())
     w("}  // namespace art")
     return "\n".join(out) + "\n"
 
