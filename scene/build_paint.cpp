@@ -78,6 +78,7 @@ void build_paint(SceneContext& ctx) {
   inst->ac_muveBrush = Curve{{0, 0, 0, 0}, {1, 26, 0, 0}};
   inst->c_buttonPanelBrush = {colour_chip(w, "InstrumentItem_0"), colour_chip(w, "InstrumentItem_1")};
   fc->c_instrument = inst;
+  if (ctx.ui) ctx.ui->c_instrument = inst;
 
   Ref<C_Draw> d = draw;
   Ref<C_Instrument> in = inst;

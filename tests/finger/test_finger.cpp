@@ -107,6 +107,7 @@ void scene_with_probes(World& w) {
   fc->c_instrument = p;
   w.find_component<C_UIController>()->c_instrument = p;
   GameObject* swatches = w.create("Swatches");
+  for (auto* row : {&fc->c_colorLack, &fc->c_colorLackStars, &fc->c_colorOrnament}) row->clear();
   for (int i = 0; i < 3; ++i) {
     fc->c_colorLack.push_back(swatches->add<SwatchProbe>("Lack"));
     fc->c_colorLackStars.push_back(swatches->add<SwatchProbe>("Stars"));
