@@ -25,7 +25,7 @@ INSTRUMENT = "Sprite/Panel/Instrument_{}"
 CHARACTER_COUNT = 4
 HENNA_COUNT = 4
 RING_COUNT = 4
-INSTRUMENT_COUNT = 4  # brush, spray, pattern stamp, eraser
+INSTRUMENT_COUNT = 4  # brush, spray, pattern stamp, sponge (the eraser)
 
 
 def card_svg():
@@ -182,7 +182,7 @@ def ring_svg(i):
     return doc.svg()
 
 
-# --- instruments: brush, spray, pattern stamp, eraser ----------------------------------------
+# --- instruments: brush, spray, pattern stamp, sponge (the eraser) ----------------------------------------
 
 
 def _tool_base(doc, col):
@@ -218,14 +218,17 @@ def instrument_svg(i):
         doc.add(K.rect(40, 60, 20, 28, rx=8, fill="#ffd95a", **line))
         for x in (34, 50, 66):
             doc.add(K.path(K.heart(x, 36, 12), fill="#ffffff"))
-    else:  # eraser, pink and white, with a crumb
+    else:  # sponge: a soft yellow block with round pores and a few soap bubbles
         doc.add(K.group(
-            K.rect(20, 34, 60, 32, rx=8, fill="#ffffff", **line),
-            K.rect(20, 34, 28, 32, rx=8, fill=ROSE, **line),
-            K.rect(26, 38, 16, 5, rx=2.5, fill="#ffffff", opacity=0.6),
-            transform="rotate(-30 50 50)"))
-        doc.add(K.circle(74, 80, 3, fill=ROSE))
-        doc.add(K.circle(82, 76, 2, fill=ROSE))
+            K.rect(18, 30, 64, 42, rx=14, fill="#ffd95a", **line),
+            K.rect(18, 58, 64, 14, rx=7, fill="#ffb347", opacity=0.55),
+            *[K.circle(x, y, r, fill="#e8a93a", opacity=0.8)
+              for x, y, r in ((32, 42, 4), (48, 38, 3), (62, 45, 4.5), (40, 55, 3.5), (70, 58, 3),
+                              (55, 60, 2.5))],
+            K.rect(24, 34, 22, 6, rx=3, fill="#ffffff", opacity=0.6),
+            transform="rotate(-12 50 50)"))
+        for x, y, r in ((72, 22, 7), (84, 34, 4.5), (62, 16, 3.5)):
+            doc.add(K.circle(x, y, r, fill="#ffffff", opacity=0.75, stroke=SKY, stroke_width=1.5))
     return doc.svg()
 
 
