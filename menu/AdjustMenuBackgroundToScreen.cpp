@@ -1,6 +1,8 @@
 // Menu art fitted to the visible world rectangle of the camera (2h high, 2h * aspect wide).
 #include "menu/AdjustMenuBackgroundToScreen.h"
 
+#include <algorithm>
+
 using eng::SpriteRenderer;
 
 void AdjustMenuBackgroundToScreen::Adjust() {
@@ -26,7 +28,10 @@ void AdjustMenuBackgroundToScreen::Adjust() {
   const float th = static_cast<float>(pic->sprite->texture->height());
   if (tw <= 0 || th <= 0) return;
   pic->draw_mode = SpriteRenderer::DrawMode::Sliced;
-  pic->size = {W, W / (tw / th)};
+  // The full width of a portrait screen; on a landscape one the width of the short side, so the
+  // hand stays in the lower right corner below the title instead of filling the screen behind it.
+  const float hand_w = std::min(W, H);
+  pic->size = {hand_w, hand_w / (tw / th)};
   eng::Transform& ht = pic->transform();
   ht.set_position({centre.x + W * 0.5f, centre.y - H * 0.5f, ht.position().z});
 

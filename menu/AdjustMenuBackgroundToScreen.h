@@ -1,6 +1,7 @@
 // Fits the menu's art to the screen when the scene loads (in awake, before any controller's
-// f_Init) and again whenever the screen changes size: the background fills the view, the hand picture spans its full width at the bottom
-// keeping the texture's proportions, the brush tip lands on the painted nail and the frame
+// f_Init) and again whenever the screen changes size: the background fills the view, the hand
+// picture spans the width of the screen's short side at the bottom right (all of a portrait
+// screen) keeping the texture's proportions, the brush tip lands on the painted nail and the frame
 // spans 92 % of the width. Leans on the main camera's orthographic size and aspect.
 #pragma once
 #include "engine/core/math.h"

@@ -4,6 +4,7 @@
 // and screenshots of the menu at rest and mid-intro.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -395,7 +396,9 @@ TEST(MenuExtraButtons, SlideToTheirKeysAndActWhenThePulseEnds) {
 
 // --- the background fitted to the screen ----------------------------------------------------------
 
-TEST(MenuBackground, FitsPortraitAndLandscapeScreensAtFullWidthWithTheTexturesProportions) {
+// The hand picture spans a portrait screen's width and, on a landscape screen, the width of its
+// short side (so it stays below the title), in the texture's proportions.
+TEST(MenuBackground, FitsPortraitAndLandscapeScreensWithTheHandAcrossTheShortSide) {
   for (auto [w, hgt] : {std::pair{1080, 1920}, std::pair{540, 960}, std::pair{1280, 720}, std::pair{960, 540}}) {
     SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(hgt));
     fresh_launch();
@@ -411,8 +414,9 @@ TEST(MenuBackground, FitsPortraitAndLandscapeScreensAtFullWidthWithTheTexturesPr
     const float tw = static_cast<float>(pic.sprite->texture->width());
     const float th = static_cast<float>(pic.sprite->texture->height());
     EXPECT_EQ(pic.draw_mode, SpriteRenderer::DrawMode::Sliced);
-    EXPECT_FLOAT_EQ(pic.size.x, W);
-    EXPECT_NEAR(pic.size.y, W * th / tw, 1e-5f);
+    const float across = std::min(W, H);
+    EXPECT_FLOAT_EQ(pic.size.x, across);
+    EXPECT_NEAR(pic.size.y, across * th / tw, 1e-5f);
     const Vec3 hp = pic.transform().position();
     EXPECT_FLOAT_EQ(hp.x, W / 2);
     EXPECT_FLOAT_EQ(hp.y, -H / 2);
