@@ -37,6 +37,9 @@ void C_ScreenchotPhoto::f_Screen() {
     eng::log_once("photo-no-camera", "C_ScreenchotPhoto: no screenshot camera with a render texture");
     return;
   }
+  if (const eng::SpriteRenderer* bg = ms_background.get())
+    for (const auto& r : ms_backdrop)
+      if (r) r->sprite = bg->sprite;
   camera->game_object().set_active(true);
   eng::RenderTexture::set_active(camera->target);
   const int width = camera->target->width(), height = camera->target->height();

@@ -16,4 +16,5 @@ void build_scene(eng::World& world) {
   build_fingers(ctx);
   build_panels(ctx);
   build_paint(ctx);
+  build_photo(ctx);
 }

@@ -39,6 +39,7 @@ void build_hand(SceneContext& ctx);     // nail library, the hand on its stage, 
 void build_fingers(SceneContext& ctx);  // finger buttons, close-up fingers, finger controller
 void build_panels(SceneContext& ctx);   // the tool panels of the workshop steps, on one UI canvas
 void build_paint(SceneContext& ctx);    // instruments, swatches, patterns and ornaments on their panels
+void build_photo(SceneContext& ctx);    // the photo capture: its camera, the photo frame
 
 // Sorting layers, back to front.
 namespace sorting {

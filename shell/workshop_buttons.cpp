@@ -25,8 +25,5 @@ void C_ButtonPhoto::action() {
   const Link<PhotoPort> photo = gm ? gm->screenchotPhoto : Link<PhotoPort>();
   if (photo) photo->f_Photo();
   if (C_UIController* ui = C_UIController::mc_this.get()) ui->f_ActivPhoto();
-  game_state().m_activButton = false;
-  // The photo controller ends the game when its photo animation is over. A build without one
-  // goes straight to the ending, so the closed gate never leaves the player stuck at the hand.
-  if (!photo && gm) gm->ReturnToMainMenuAfterPhoto();
+  game_state().m_activButton = false;  // the photo controller ends the game after its animation
 }

@@ -323,7 +323,7 @@ bool png_size(const fs::path& p, uint64_t& w, uint64_t& h) {
   return true;
 }
 
-TEST(ArtBudget, EverySpriteDecodedFitsIn64MB) {
+TEST(ArtBudget, EverySpriteDecodedFitsIn66MB) {
   uint64_t total = 0;
   int files = 0;
   for (const auto& e : fs::recursive_directory_iterator(kRoot + "/Sprite")) {
@@ -334,7 +334,8 @@ TEST(ArtBudget, EverySpriteDecodedFitsIn64MB) {
     ++files;
   }
   EXPECT_GT(files, 150);
-  EXPECT_LE(total, uint64_t{64} * 1000 * 1000) << "decoded size " << total << " bytes";
+  // 64 MB for the workshop, menu and nail art, and room for the photo frame (600 x 600).
+  EXPECT_LE(total, uint64_t{66} * 1000 * 1000) << "decoded size " << total << " bytes";
   std::cout << "[ budget   ] " << files << " images, " << total << " bytes decoded\n";
 }
 

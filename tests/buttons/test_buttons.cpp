@@ -215,8 +215,8 @@ TEST_F(Buttons, ThePhotoButtonClosesTheGate) {
   EXPECT_EQ(started("Saund/UI/Photo"), 1);
   EXPECT_EQ(photo.running_count("IEScale"), 0);  // no pulse on this one
   EXPECT_GT(photo.running_count("IEMuve"), 0);   // f_ActivPhoto sends it away
-  // This scene has no photo part: the game goes on to its ending instead of waiting for a photo.
-  EXPECT_EQ(C_GameMananger::mc_this->running_count("IEDoneGameAfterPhoto"), 1);
+  // The photo part ends the game after its animation; nothing ends it in its stead.
+  EXPECT_EQ(C_GameMananger::mc_this->running_count("IEDoneGameAfterPhoto"), 0);
 }
 
 TEST_F(Buttons, EachWorkshopButtonKeepsItsRow) {

@@ -8,6 +8,7 @@
 #include "engine/input/input.h"
 #include "engine/render/camera.h"
 #include "engine/ui/canvas.h"
+#include "gallery/C_ScreenchotPhoto.h"
 #include "hand/C_Finger.h"
 #include "hand/C_MG_FingerController.h"
 #include "shell/C_Variable.h"
@@ -214,13 +215,26 @@ bool play_game(Player& p) {
     p.phase("step-6");
   }
   if (!game_state().l_idFinger.empty()) return fail("fingers left after five");
+  // The photo: the frame pops up to its full size, then the ending fades to the celebration.
+  if (!p.press("ButtonPhoto")) return fail("no Photo button");
+  C_ScreenchotPhoto* photo = C_ScreenchotPhoto::mc_this.get();
+  GameObject* frame = photo ? photo->mg_ramka.get() : nullptr;
+  if (!frame) return fail("no photo frame");
+  if (!p.wait_for([&] { return frame->transform.local_scale.x >= C_ScreenchotPhoto::kGrowTo; }, 3)) return fail("the photo frame did not pop up");
+  p.phase("photo");
+  if (!p.wait_for([&] { return !frame->active_self(); }, 8)) return fail("the ending did not start");
+  p.step(frames_in(2.f));  // the fade back in, and the character cheering
+  p.phase("celebration");
   return true;
 }
 
 bool back_to_menu(Player& p, int scene_loads_before) {
   World& w = *World::current();
-  if (w.scene_loads() == scene_loads_before && !p.press("ButtonHome")) return fail("no Home button");
-  if (!p.wait_for([&] { return w.scene_loads() > scene_loads_before; }, 4)) return fail("Home did not reload");
+  // After a photo the ending reloads the scene by itself; otherwise Home leaves the game.
+  const C_ScreenchotPhoto* photo = C_ScreenchotPhoto::mc_this.get();
+  const bool ending = photo && photo->ms_sprite;
+  if (w.scene_loads() == scene_loads_before && !ending && !p.press("ButtonHome")) return fail("no Home button");
+  if (!p.wait_for([&] { return w.scene_loads() > scene_loads_before; }, ending ? 15.f : 4.f)) return fail("the game did not reload");
   return true;
 }
 
