@@ -25,7 +25,7 @@ void C_ButtonGallery::on_press() {
 }
 
 void C_ButtonGallery::action() {
-  AdsPlugin::Instance().ShowInterstitialAd();
+  if (AdsPlugin* ads = AdsPlugin::Instance.get()) ads->ShowInterstitialAd();
   if (C_MG_Meny* menu = C_MG_Meny::mc_this.get())
     menu->start_task("IEDeactivateButtonsAndOpenGallery", menu->IEDeactivateButtonsAndOpenGallery());
 }

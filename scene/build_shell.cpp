@@ -1,13 +1,15 @@
 // Scene part: the main camera, the shared game state with its palette and button curves, the
 // game manager with the fade layer, the step controller with its anchors, saved progress and
-// analytics.
+// analytics, advertising and consent.
 #include "engine/render/camera.h"
 #include "engine/render/sprite.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/render/texture.h"
 #include "scene/scene.h"
+#include "services/AdsPlugin.h"
 #include "services/AnalyticsController.h"
 #include "services/AttributionAnalytics.h"
+#include "services/GDPR.h"
 #include "services/MetricsController.h"
 #include "services/Save.h"
 #include "shell/C_GameMananger.h"
@@ -43,6 +45,8 @@ void build_shell(SceneContext& ctx) {
   auto* attribution = analytics->add<AttributionAnalytics>();
   auto* controller = analytics->add<AnalyticsController>();
   controller->analyticsEvents = {Ref<AnalyticsEvents>(metrics), Ref<AnalyticsEvents>(attribution)};
+  services->add<AdsPlugin>();
+  services->add<GDPR>();
 
   GameObject* state = w.create("Variable");
   ctx.variable = state->add<C_Variable>();

@@ -1,17 +1,7 @@
 // Analytics forwarding, the play-time milestones, and the text form of event values.
 #include "services/AnalyticsController.h"
 
-#include <charconv>
-
 #include "engine/core/time.h"
-
-std::string to_text(const AnalyticsValue& v) {
-  if (auto* s = std::get_if<std::string>(&v)) return *s;
-  if (auto* i = std::get_if<int64_t>(&v)) return std::to_string(*i);
-  char buf[32];
-  auto r = std::to_chars(buf, buf + sizeof buf, std::get<double>(v));
-  return std::string(buf, r.ptr);
-}
 
 void AnalyticsController::awake() {
   if (Instance && Instance.get() != this) {

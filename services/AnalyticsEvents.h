@@ -9,7 +9,9 @@
 
 #include "engine/core/object.h"
 
-using AnalyticsValue = std::variant<std::string, int64_t, double>;
+#include "services/AnalyticsSdks.h"
+
+using AnalyticsValue = SdkValue;
 // Parameters of an event, in enumeration order.
 using AnalyticsParams = std::vector<std::pair<std::string, AnalyticsValue>>;
 
@@ -17,10 +19,6 @@ using AnalyticsParams = std::vector<std::pair<std::string, AnalyticsValue>>;
 inline constexpr const char* kEventSelectContent = "select_content";
 inline constexpr const char* kParamContentType = "content_type";
 inline constexpr const char* kParamItemId = "item_id";
-
-// The text form of a value as the SDKs receive it: integers in decimal, doubles in their shortest
-// exact form ("0.5", "1e-07").
-std::string to_text(const AnalyticsValue& v);
 
 class AnalyticsEvents : public eng::Component {
  public:

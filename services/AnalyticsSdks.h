@@ -5,7 +5,9 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <cstdint>
 #include <utility>
+#include <variant>
 #include <vector>
 
 // The analytics SDK's answer to its dependency check.
@@ -14,8 +16,12 @@ enum class DependencyStatus { Available, UnavailableDisabled, UnavailableInvalid
                               UnavailableOther };
 const char* to_text(DependencyStatus s);
 
-// One parameter of an analytics event, its value already in text form.
-using SdkParameter = std::pair<std::string, std::string>;
+// One parameter of an analytics event. The game's events send text; the advertising impression
+// sends its revenue as a double.
+using SdkValue = std::variant<std::string, int64_t, double>;
+using SdkParameter = std::pair<std::string, SdkValue>;
+// The text form of a value: integers in decimal, doubles in their shortest exact form ("0.5").
+std::string to_text(const SdkValue& v);
 
 class IAnalyticsSdk {
  public:

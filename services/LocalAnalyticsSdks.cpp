@@ -2,6 +2,7 @@
 #include "services/LocalAnalyticsSdks.h"
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
 
 #include "engine/core/time.h"
@@ -31,6 +32,14 @@ const char* to_text(DependencyStatus s) {
     case DependencyStatus::UnavailableOther: return "unavailable (other)";
   }
   return "unknown";
+}
+
+std::string to_text(const SdkValue& v) {
+  if (auto* s = std::get_if<std::string>(&v)) return *s;
+  if (auto* i = std::get_if<int64_t>(&v)) return std::to_string(*i);
+  char buf[32];
+  auto r = std::to_chars(buf, buf + sizeof buf, std::get<double>(v));
+  return std::string(buf, r.ptr);
 }
 
 IAnalyticsSdk& analytics_sdk() {
@@ -66,7 +75,7 @@ void LocalAnalyticsSdk::LogEvent(std::string_view name, const std::vector<SdkPar
   eng::json::Json j = record("analytics");
   j["event"] = std::string(name);
   eng::json::Json p = eng::json::Json::object();
-  for (const auto& [key, value] : parameters) p[key] = value;
+  for (const auto& [key, value] : parameters) std::visit([&p, &key](const auto& x) { p[key] = x; }, value);
   j["params"] = std::move(p);
   EventLog::Shared().Append(j);
 }

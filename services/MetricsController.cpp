@@ -31,7 +31,7 @@ void MetricsController::LogEvent(const std::string& eventName, const AnalyticsPa
     sdk.reserve(parameters->size());
     for (const auto& [key, value] : *parameters) {
       sdk.emplace_back(key, to_text(value));
-      echo += " " + key + "=" + sdk.back().second;
+      echo += " " + key + "=" + std::get<std::string>(sdk.back().second);
     }
     analytics_sdk().LogEvent(eventName, sdk);
   } else {

@@ -76,13 +76,13 @@ Task C_GameMananger::IEDonePreloader() {
   const eng::TaskId fade = start_task("IEHidePreloader", IEHidePreloader());
   co_await eng::wait_task(fade);
   eng::log("IEDonePreloader");
-  AdsPlugin::Instance().ShowInterstitialAd();
+  if (AdsPlugin* ads = AdsPlugin::Instance.get()) ads->ShowInterstitialAd();
   if (C_UIController* ui = C_UIController::mc_this.get()) ui->f_ActivButton();
 }
 
 Task C_GameMananger::IEChoiseFinger(int _idFinger) {
   C_Variable& v = game_state();
-  AdsPlugin::Instance().ShowInterstitialAd();
+  if (AdsPlugin* ads = AdsPlugin::Instance.get()) ads->ShowInterstitialAd();
   if (c_hand) c_hand->f_DiactivAllFinger();
   if (C_UIController* ui = C_UIController::mc_this.get()) ui->f_DiactivButton();
   v.m_activButton = false;

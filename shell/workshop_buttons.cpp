@@ -7,7 +7,7 @@
 #include "shell/C_Variable.h"
 
 void C_ButtonBack::action() {
-  AdsPlugin::Instance().ShowInterstitialAd();
+  if (AdsPlugin* ads = AdsPlugin::Instance.get()) ads->ShowInterstitialAd();
   if (C_GameMananger* gm = C_GameMananger::mc_this.get()) gm->start_task("IEReturnHend", gm->IEReturnHend());
 }
 
@@ -16,7 +16,7 @@ void C_ButtonHome::action() {
 }
 
 void C_ButtonNext::action() {
-  AdsPlugin::Instance().ShowInterstitialAd();
+  if (AdsPlugin* ads = AdsPlugin::Instance.get()) ads->ShowInterstitialAd();
   if (c_fingers) c_fingers->f_NextStep();
 }
 

@@ -40,7 +40,7 @@ constexpr float kStep = test::SceneHarness::kStep;
 void fresh_launch() {
   C_Button_SoundTrigger::sound = true;
   Audio::set_paused(false);
-  AdsPlugin::Instance().reset_for_tests();
+  AdsPlugin::ResetForTests();
   log_clear();
 }
 
@@ -213,9 +213,9 @@ TEST(MenuGallery, OpensTheGalleryOnceTheScreenIsBlackAndTheMenuHidden) {
   ASSERT_TRUE(h.press("ButtonGallery"));
   EXPECT_EQ(started("Saund/UI/Rating"), 1) << "click 2";
   EXPECT_FALSE(game_state().m_activButton) << "Play cannot start a game while the gallery opens";
-  EXPECT_EQ(AdsPlugin::Instance().interstitial_requests(), 0) << "the request waits for the pulse";
+  EXPECT_EQ(AdsPlugin::InterstitialRequests(), 0) << "the request waits for the pulse";
   const uint64_t pressed = h.world.time().frame;
-  ASSERT_TRUE(h.run_until([] { return AdsPlugin::Instance().interstitial_requests() == 1; }, 1));
+  ASSERT_TRUE(h.run_until([] { return AdsPlugin::InterstitialRequests() == 1; }, 1));
   EXPECT_NEAR(static_cast<float>(h.world.time().frame - pressed) * kStep, 0.4f, 0.06f);
   EXPECT_EQ(C_MG_Meny::mc_this->running_count("IEDeactivateButtonsAndOpenGallery"), 1);
   ASSERT_TRUE(h.run_until([&] { return gallery->activations > 0; }, 3));
@@ -252,7 +252,7 @@ TEST_F(Menu, WithoutAGalleryTheMenuFadesBackAndAcceptsPressesAgain) {
     EXPECT_NEAR(world_pos("ButtonSound").x, 0.f, 1e-4f);
     EXPECT_FLOAT_EQ(local("ButtonGallery").x, -0.5f * h.world.find_by_name("ButtonGallery")->transform.parent()->position().x);
   }
-  EXPECT_EQ(AdsPlugin::Instance().interstitial_requests(), 2);
+  EXPECT_EQ(AdsPlugin::InterstitialRequests(), 2);
   // And Play still leads into the workshop.
   ASSERT_TRUE(h.press("ButtonPlay"));
   EXPECT_TRUE(h.run_until([] { return log_has("IEDonePreloader"); }, 4));

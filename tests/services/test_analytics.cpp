@@ -19,34 +19,12 @@
 #include "services/AttributionAnalytics.h"
 #include "services/EventLog.h"
 #include "services/MetricsController.h"
+#include "tests/services/fake_sdks.h"
 #include "tests/support/scene_harness.h"
 
 using namespace eng;
 
 namespace {
-
-// The analytics SDK as the test sees it: the check answers only when the test says so.
-struct FakeAnalyticsSdk : IAnalyticsSdk {
-  std::function<void(DependencyStatus)> answer;
-  std::vector<std::string> events;  // "name" or "name|key=value|..."
-  void CheckAndFixDependencies(std::function<void(DependencyStatus)> done) override { answer = std::move(done); }
-  void DefaultInstance() override {}
-  void LogEvent(std::string_view name) override { events.emplace_back(name); }
-  void LogEvent(std::string_view name, const std::vector<SdkParameter>& parameters) override {
-    std::string e(name);
-    for (const auto& [k, v] : parameters) e += "|" + k + "=" + v;
-    events.push_back(e);
-  }
-  // Answers from another thread, as the real SDK may.
-  void answer_from_thread(DependencyStatus s) { std::thread([this, s] { answer(s); }).join(); }
-};
-
-struct FakeAttributionSdk : IAttributionSdk {
-  std::vector<std::string> connects;
-  void Connect(std::string_view key, StoreType store) override {
-    connects.push_back(std::string(key) + (store == StoreType::GooglePlay ? " google_play" : " other"));
-  }
-};
 
 // The attribution backend, noting every event the controller hands it.
 struct HeardAttribution : AttributionAnalytics {
@@ -181,7 +159,7 @@ struct EventLogTest : ::testing::Test {
 TEST_F(EventLogTest, TheDesktopAdaptersWriteOneJsonLinePerCall) {
   EventLog::Shared().Close();
   analytics_sdk().LogEvent("load_inter");
-  analytics_sdk().LogEvent("select_content", {{"content_type", "hand"}, {"item_id", "0"}});
+  analytics_sdk().LogEvent("select_content", {{"content_type", std::string("hand")}, {"item_id", std::string("0")}});
   attribution_sdk().Connect("NOT A KEY", StoreType::GooglePlay);
   const auto lines = lines_of(path);
   ASSERT_EQ(lines.size(), 3u);

@@ -106,7 +106,7 @@ struct Shell : ::testing::Test {
   test::SceneHarness h{build_shell_with_probes};
   void SetUp() override {
     journal.clear();
-    AdsPlugin::Instance().reset_for_tests();
+    AdsPlugin::ResetForTests();
     h.load();
     h.step();  // start: the manager initialises everything
     journal.clear();
@@ -253,7 +253,7 @@ TEST_F(Shell, ChoosingFingerThreeAndReturningOffersExactlyTheOtherFour) {
                                            "World.ActivHand 0 3", "World.ActivFinger 3", "Back.in", "Next.in",
                                            "Lack.in", "Color0.target", "Color1.target"};
   EXPECT_EQ(seen, choice);
-  EXPECT_EQ(AdsPlugin::Instance().interstitial_requests(), 1);
+  EXPECT_EQ(AdsPlugin::InterstitialRequests(), 1);
 
   gm().start_task("IEReturnHend", gm().IEReturnHend());
   h.run_seconds(4);

@@ -3,7 +3,9 @@
 // Later games play on unpictured until five minutes of play have passed on the application clock,
 // the first play-time milestone. Exits non-zero when a game stops short of where it should go.
 //
-//   build/tools/autoplay OUT_DIR [--width W --height H]
+//   build/tools/autoplay OUT_DIR [--width W --height H] [--test-ads]
+//
+// --test-ads shows the desktop's marked test advertising, whatever the build says.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,20 +13,22 @@
 
 #include "engine/core/engine.h"
 #include "scene/scene.h"
+#include "services/LocalAdSdks.h"
 #include "tools/autoplayer/player.h"
 
 using namespace eng;
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s OUT_DIR [--width W --height H]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s OUT_DIR [--width W --height H] [--test-ads]\n", argv[0]);
     return 2;
   }
   const std::string out = argv[1];
   int width = 1080, height = 1920;
-  for (int i = 2; i + 1 < argc; ++i) {
-    if (!std::strcmp(argv[i], "--width")) width = std::atoi(argv[++i]);
-    else if (!std::strcmp(argv[i], "--height")) height = std::atoi(argv[++i]);
+  for (int i = 2; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--test-ads")) LocalAds::Reset(true);
+    else if (i + 1 < argc && !std::strcmp(argv[i], "--width")) width = std::atoi(argv[++i]);
+    else if (i + 1 < argc && !std::strcmp(argv[i], "--height")) height = std::atoi(argv[++i]);
   }
   std::filesystem::create_directories(out + "/data");
   log_set_echo(false);

@@ -11,6 +11,7 @@
 #include "gallery/C_ScreenchotPhoto.h"
 #include "hand/C_Finger.h"
 #include "hand/C_MG_FingerController.h"
+#include "services/LocalAdSdks.h"
 #include "shell/C_Variable.h"
 
 using namespace eng;
@@ -37,7 +38,36 @@ Player::Player(World& w, Renderer* r, std::string out) : world_(w), renderer_(r)
 }
 
 void Player::step(int n) {
-  for (int i = 0; i < n; ++i) world_.run_frame(kStep);
+  for (int i = 0; i < n; ++i) {
+    world_.run_frame(kStep);
+    if (!pressing_ && !in_ads_) handle_ads();
+  }
+}
+
+bool Player::handle_ads() {
+  in_ads_ = true;
+  bool in_the_way = false;
+  // An advertisement that cannot be closed yet is waited out (a few seconds).
+  for (int frames = 0; frames < 600; ++frames) {
+    if (LocalAds::ConsentShowing()) {
+      if (!seen_.count("ad-consent")) phase("ad-consent");
+      press("ad-consent-agree");
+    } else if (LocalAds::InterstitialShowing()) {
+      GameObject* close = world_.find_by_name("ad-interstitial-close");
+      if (close && close->active_in_hierarchy()) {
+        if (!seen_.count("ad-interstitial")) phase("ad-interstitial");
+        press("ad-interstitial-close");
+      } else {
+        world_.run_frame(kStep);
+      }
+    } else {
+      break;
+    }
+    in_the_way = true;
+  }
+  if (!LocalAds::BannersShown().empty() && !seen_.count("ad-banner")) phase("ad-banner");
+  in_ads_ = false;
+  return in_the_way;
 }
 
 bool Player::wait_for(const std::function<bool()>& done, float seconds) {
@@ -81,9 +111,11 @@ bool Player::press(const std::string& object) {
     const Vec3 s = cam->world_to_screen(go->transform.position());
     at = {s.x, s.y};
   }
+  pressing_ = true;
   Input::inject_press(at);
   step();
   Input::inject_release(at);
+  pressing_ = false;
   step();
   return true;
 }

@@ -27,6 +27,8 @@ class Player {
   Player(eng::World& w, eng::Renderer* r, std::string out);
   virtual ~Player() = default;
 
+  // Steps n frames. Test advertising that shows up on the way is pictured once ("ad-consent",
+  // "ad-interstitial", "ad-banner") and closed through its buttons, as a player would.
   virtual void step(int n = 1);
   bool wait_for(const std::function<bool()>& done, float seconds);
   // Names a phase (repeats get -2, -3 ...), prints "phase NAME" and saves NAME.png.
@@ -44,6 +46,9 @@ class Player {
   bool skip_frames_between_phases = true;
 
  protected:
+  // Deals with an advertisement in the way; true if there was one.
+  bool handle_ads();
+  bool pressing_ = false, in_ads_ = false;
   eng::World& world_;
   eng::Renderer* renderer_;
   std::string out_;
