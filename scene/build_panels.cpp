@@ -307,43 +307,20 @@ void build_panels(SceneContext& ctx) {
       db.items[k]->find_child("Picture")->get<ui::RectTransform>()->scale = {0.4f + 0.2f * k, 0.4f + 0.2f * k};
     slide_panel<C_PanelCanvasDrawing>(d, nullptr, sound, C_PanelCanvasColor::kHidden, C_PanelCanvasColor::kShown);
 
-    const std::vector<Color> palette = ctx.variable ? ctx.variable->_color : std::vector<Color>{};
-    for (int r = 0; r < 3; ++r) {
-      std::vector<std::vector<Layer>> swatches;
-      for (const Color& c : palette) {
-        swatches.push_back(one(art::kPanelDiscSprite, c));
-        if (r == 1) swatches.back().push_back({art::kPanelChipGlitterSprite});  // the glitter row sparkles
-      }
-      GameObject* row_card = m.card("ColorRow_" + std::to_string(r), kRowHeight, C_PanelCanvasColor::kHidden);
-      // The two lacquer rows open with a button that swaps one for the other (bound by build_paint).
-      const float swap_room = r < 2 ? kSwatch + kItemGap : 0;
-      if (r < 2) {
-        GameObject* swap = ui::create_rect("Color" + std::to_string(r) + "_Swap", row_card,
-                                           {.anchor_min = {0, 0.5f}, .anchor_max = {0, 0.5f},
-                                            .position = {kItemGap + kSwatch / 2, 0}, .size = {kSwatch, kSwatch}});
-        image(swap, r == 0 ? art::kPanelSwapGlitterSprite : art::kPanelSwapPlainSprite, Color::white());
-        swap->add<ui::Button>();
-      }
-      Built b = m.list(row_card, "Color" + std::to_string(r) + "_", swatches,
-                       Taps(swatches.size(), pending("colour swatches")), swap_room, kSwatch);
-      auto* c = row_card->add<C_PanelCanvasColor>();
-      c->mt_trans = row_card->get<ui::RectTransform>();
-      c->ms_scroll = b.list;
-      c->c_sound = sound;
-      if (ui) ui->c_panelCanvasColor[static_cast<size_t>(r)] = c;
-    }
   }
   // Steps 8 and 9: the ornament stencils, for the first layer and the second.
   for (int layer = 0; layer < 2; ++layer) {
     std::vector<std::vector<Layer>> pics;
     for (int k = 0; k < art::kOrnamentCount; ++k) pics.push_back(one((indexed("Ornament", "Ornament", k)), kStencilTint));
-    GameObject* p = m.card(layer == 0 ? "PanelOrnament" : "PanelOrnamentNext", kPanelHeight, kPanelHidden);
-    Built b = m.list(p, layer == 0 ? "Ornament" : "OrnamentNext", pics, Taps(pics.size(), pending("ornaments")));
+    // As low as the lacquer card, so the ornament colour row shows whole above it.
+    GameObject* p = m.card(layer == 0 ? "PanelOrnament" : "PanelOrnamentNext", kLackHeight, kPanelHidden);
+    Built b = m.list(p, layer == 0 ? "Ornament" : "OrnamentNext", pics, Taps(pics.size(), pending("ornaments")), 0,
+                     kLackHeight - 26);
     if (!ui) continue;
     if (layer == 0)
-      ui->c_panelCanvasOrnament = slide_panel<C_PanelCanvasOrnament>(p, b.list, sound, kPanelHidden, kPanelShown);
+      ui->c_panelCanvasOrnament = slide_panel<C_PanelCanvasOrnament>(p, b.list, sound, kPanelHidden, kLackShown);
     else
-      ui->c_panelCanvasOrnamentNext = slide_panel<C_PanelCanvasOrnamentNext>(p, b.list, sound, kPanelHidden, kPanelShown);
+      ui->c_panelCanvasOrnamentNext = slide_panel<C_PanelCanvasOrnamentNext>(p, b.list, sound, kPanelHidden, kLackShown);
   }
   // Steps 10 and 11: stickers, then rhinestones.
   std::vector<std::vector<Layer>> stickers, gems;
@@ -354,6 +331,34 @@ void build_panels(SceneContext& ctx) {
   if (ui) {
     ui->c_panelCanvasDecor = sticker;
     ui->c_panelCanvasDrawing = gem;
+  }
+
+  // The colour rows last, so they draw over the cards they rise above (their shown height is
+  // fixed: -450, just over the lacquer and ornament cards).
+  const std::vector<Color> palette = ctx.variable ? ctx.variable->_color : std::vector<Color>{};
+  for (int r = 0; r < 3; ++r) {
+    std::vector<std::vector<Layer>> swatches;
+    for (const Color& c : palette) {
+      swatches.push_back(one(art::kPanelDiscSprite, c));
+      if (r == 1) swatches.back().push_back({art::kPanelChipGlitterSprite});  // the glitter row sparkles
+    }
+    GameObject* row_card = m.card("ColorRow_" + std::to_string(r), kRowHeight, C_PanelCanvasColor::kHidden);
+    // The two lacquer rows open with a button that swaps one for the other (bound by build_paint).
+    const float swap_room = r < 2 ? kSwatch + kItemGap : 0;
+    if (r < 2) {
+      GameObject* swap = ui::create_rect("Color" + std::to_string(r) + "_Swap", row_card,
+                                         {.anchor_min = {0, 0.5f}, .anchor_max = {0, 0.5f},
+                                          .position = {kItemGap + kSwatch / 2, 0}, .size = {kSwatch, kSwatch}});
+      image(swap, r == 0 ? art::kPanelSwapGlitterSprite : art::kPanelSwapPlainSprite, Color::white());
+      swap->add<ui::Button>();
+    }
+    Built b = m.list(row_card, "Color" + std::to_string(r) + "_", swatches,
+                     Taps(swatches.size(), pending("colour swatches")), swap_room, kSwatch);
+    auto* c = row_card->add<C_PanelCanvasColor>();
+    c->mt_trans = row_card->get<ui::RectTransform>();
+    c->ms_scroll = b.list;
+    c->c_sound = sound;
+    if (ui) ui->c_panelCanvasColor[static_cast<size_t>(r)] = c;
   }
 
   // The stage tray that the photo sends away: a soft card on the down anchor, below the screen
