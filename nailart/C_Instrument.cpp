@@ -35,6 +35,7 @@ void C_Instrument::f_RestartPos() {
   stop_task("IEMuveBrush");
   m_idInstrument = -1;
   for (int id = 0; id < 4; ++id) set_rest_height(id);
+  if (on_restart) on_restart();
 }
 
 void C_Instrument::f_ActivInstrument(int _id) {

@@ -5,6 +5,7 @@
 // buttons pass their stencil on. Leans on C_Draw, the shared palette and the UI images.
 #pragma once
 #include <array>
+#include <functional>
 
 #include "engine/core/curve.h"
 #include "engine/core/math.h"
@@ -41,6 +42,8 @@ class C_Instrument : public eng::Component, public InstrumentPort {
   eng::Curve ac_muveBrush;  // the bob over 0..1; key 0 is rewritten to the rest height (scene)
   int32_t m_idInstrument = -1;
   eng::Ref<C_Draw> c_draw;  // (scene)
+  // What else goes back when the instruments do (the scene puts the pattern stamps away).
+  std::function<void()> on_restart;
 
   static inline eng::Ref<C_Instrument> mc_this;
 

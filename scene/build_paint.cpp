@@ -9,6 +9,7 @@
 // colour row, whose first item (a sparkle) swaps it for the glitter row and back; the roller raises
 // its pattern stamps; the eraser lowers them all. Every swatch sets the current colour and hands it
 // to the painting controller and the chosen instrument's chip.
+#include <memory>
 #include <string>
 
 #include "art_layout.h"
@@ -18,10 +19,14 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "hand/C_MG_FingerController.h"
+#include "engine/physics/collider.h"
+#include "engine/render/sprite_renderer.h"
+#include "nailart/C_Decor.h"
 #include "nailart/C_Draw.h"
 #include "nailart/C_Instrument.h"
 #include "nailart/C_PanelCanvas.h"
 #include "scene/scene.h"
+#include "shell/C_SaundMananger.h"
 #include "shell/C_UIController.h"
 #include "shell/C_Variable.h"
 
@@ -61,6 +66,60 @@ C_ButtonPanelBrush* colour_chip(World& w, const std::string& item) {
   return b;
 }
 
+// The sticker and the rhinestone template on the decoration stage, which the workflow shows for
+// steps 10 and 11; the panels' items pick them. Their press areas are 3D boxes, so the landing
+// test on the nail's 2D collider never meets them.
+constexpr float kDecorDepth = -5.5f;  // in front of the close-up finger (z -5)
+constexpr float kDecorPress = 0.26f;  // a fingertip-sized grip around the 0.225-unit picture
+
+SpriteRenderer* decor_picture(GameObject* go) {
+  auto* r = go->add<SpriteRenderer>();
+  r->sorting_layer = sorting::kCloseUp;
+  r->order = 10;  // over the nail's layers
+  return r;
+}
+
+void build_decorations(SceneContext& ctx, C_MG_FingerController* fc, C_Draw* draw) {
+  World& w = ctx.world;
+  GameObject* stage = fc->mg_decor.get();
+  if (!stage) return;
+  auto* sound = w.find_component<C_SaundMananger>();
+  auto* decor = w.create("Decor", stage)->add<C_Decor>();
+  decor->c_saund = sound;
+  fc->c_decor = decor;
+
+  GameObject* sticker = w.create("Sticker", stage);
+  sticker->transform.local_position = {0, -3, kDecorDepth};
+  auto* nak = sticker->add<C_Nakleici>();
+  nak->ms_spriteRenderer = decor_picture(sticker);
+  sticker->add<BoxPressArea3D>()->size = {kDecorPress, kDecorPress, 0.1f};
+  nak->c_draw = draw;
+  nak->c_saund = sound;
+  decor->mg_nakleici = nak;
+
+  GameObject* gem = w.create("RhinestoneTemplate", stage);
+  gem->set_active(false);
+  decor_picture(gem);
+  gem->add<BoxPressArea3D>()->size = {kDecorPress, kDecorPress, 0.1f};
+  w.create("Ray", gem);
+  auto* muve = gem->add<C_DecorMuve>();
+  muve->c_fingers = fc;
+  muve->c_saund = sound;
+  decor->mg_decor = gem;
+
+  const Ref<C_Decor> d = decor;
+  for (int k = 0; k < art::kDecorCount; ++k) {
+    if (ui::Button* b = button_of(w, "StickerItem_" + std::to_string(k)))
+      b->on_tap = [d, id = (art::kDecorStickerFirst + k) % art::kDecorCount] {
+        if (d) d->f_SetNakleici(id);
+      };
+    if (ui::Button* b = button_of(w, "RhinestoneItem_" + std::to_string(k)))
+      b->on_tap = [d, id = (art::kDecorGemFirst + k) % art::kDecorCount] {
+        if (d) d->f_SetDecor(id);
+      };
+  }
+}
+
 }  // namespace
 
 void build_paint(SceneContext& ctx) {
@@ -82,11 +141,19 @@ void build_paint(SceneContext& ctx) {
 
   Ref<C_Draw> d = draw;
   Ref<C_Instrument> in = inst;
-  Ref<GameObject> patterns = w.find_by_name("PanelAbstract");
-  auto pattern_panel = [patterns](bool shown) {
-    if (!patterns) return;
-    if (auto* p = patterns->get<C_PanelCanvasAbstract>()) shown ? p->f_ActivPanel() : p->f_DiactivPanel();
+  // The pattern stamps stand above the lacquer card while the roller is chosen.
+  struct Stamps {
+    Ref<C_PanelCanvasAbstract> panel;
+    bool shown = false;
   };
+  auto stamps = std::make_shared<Stamps>();
+  if (GameObject* p = w.find_by_name("PanelAbstract")) stamps->panel = p->get<C_PanelCanvasAbstract>();
+  auto pattern_panel = [stamps](bool shown) {
+    if (!stamps->panel || shown == stamps->shown) return;
+    stamps->shown = shown;
+    shown ? stamps->panel->f_ActivPanel() : stamps->panel->f_DiactivPanel();
+  };
+  inst->on_restart = [pattern_panel] { pattern_panel(false); };
   for (int item = 0; item < 4; ++item) {
     const int id = kInstrumentOfItem[item];
     if (ui::Image* pic = picture_of(w, "InstrumentItem_" + std::to_string(item)))
@@ -105,6 +172,8 @@ void build_paint(SceneContext& ctx) {
           ui->f_DiactivPanelColor();
       };
   }
+
+  build_decorations(ctx, fc, draw);
 
   // The pattern roller's stamps.
   for (int k = 0; k < art::kAbstractCount; ++k)

@@ -324,8 +324,11 @@ void build_panels(SceneContext& ctx) {
   }
   // Steps 10 and 11: stickers, then rhinestones.
   std::vector<std::vector<Layer>> stickers, gems;
-  for (int k = 0; k < art::kDecorStickerCount; ++k) stickers.push_back(one(indexed("Decor", "Decor", art::kDecorStickerFirst + k)));
-  for (int k = 0; k < art::kDecorGemCount; ++k) gems.push_back(one(indexed("Decor", "Decor", art::kDecorGemFirst + k)));
+  // Both offer all the decorations, each panel its own kind first (build_paint binds the same order).
+  for (int k = 0; k < art::kDecorCount; ++k) {
+    stickers.push_back(one(indexed("Decor", "Decor", (art::kDecorStickerFirst + k) % art::kDecorCount)));
+    gems.push_back(one(indexed("Decor", "Decor", (art::kDecorGemFirst + k) % art::kDecorCount)));
+  }
   C_PanelCanvasDecor* sticker = decor("PanelSticker", "Sticker", stickers, Taps(stickers.size(), pending("stickers")), nullptr);
   C_PanelCanvasDecor* gem = decor("PanelRhinestone", "Rhinestone", gems, Taps(gems.size(), pending("rhinestones")), nullptr);
   if (ui) {

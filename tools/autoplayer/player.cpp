@@ -11,6 +11,7 @@
 #include "gallery/C_ScreenchotPhoto.h"
 #include "hand/C_Finger.h"
 #include "hand/C_MG_FingerController.h"
+#include "nailart/C_Decor.h"
 #include "services/LocalAdSdks.h"
 #include "shell/C_Variable.h"
 
@@ -121,12 +122,14 @@ bool Player::press(const std::string& object) {
 }
 
 bool Player::stroke(const std::string& object, const std::vector<Vec2>& offsets) {
-  GameObject* go = world_.find_by_name(object);
+  if (stroke(world_.find_by_name(object), offsets)) return true;
+  std::printf("cannot stroke %s: not on screen\n", object.c_str());
+  return false;
+}
+
+bool Player::stroke(const GameObject* go, const std::vector<Vec2>& offsets) {
   Camera* cam = Camera::main();
-  if (!go || !cam || !go->active_in_hierarchy() || offsets.empty()) {
-    std::printf("cannot stroke %s: not on screen\n", object.c_str());
-    return false;
-  }
+  if (!go || !cam || !go->active_in_hierarchy() || offsets.empty()) return false;
   const Vec3 c = cam->world_to_screen(go->transform.position());
   const float h = static_cast<float>(cam->pixel_height());
   auto at = [&](Vec2 o) { return Vec2{c.x + o.x * h, c.y + o.y * h}; };
@@ -199,6 +202,37 @@ bool ornament_nail(Player& p, int finger, int step) {
   return true;
 }
 
+// The sticker and rhinestone steps: pick one, then move it to a spot of its own on the nail. On
+// finger 1 the sticker is first dropped beside the nail and picked again, and on finger 3 the
+// rhinestone is, so the pictures show both misses too. A decoration rides 0.15 world units (0.075
+// of the screen's height) above the fingertip that drags it.
+bool decorate_nail(Player& p, int finger, int step) {
+  const float lift = 0.075f;
+  const Vec2 spot{0.012f * static_cast<float>(finger - 2), 0.035f - 0.01f * static_cast<float>(finger % 2)};
+  const std::vector<Vec2> onto = {{0, 0}, {spot.x / 2, (spot.y - lift) / 2}, {spot.x, spot.y - lift}};
+  const std::vector<Vec2> away = {{0, 0}, {0.1f, -0.1f}, {0.2f, -0.2f}, {0.26f, -0.22f}};
+  const std::string item = (step == 10 ? "StickerItem_" : "RhinestoneItem_") + std::to_string((finger + step) % 4);
+  auto pick = [&] {
+    if (!p.press(item)) return false;
+    p.step(20);
+    return true;
+  };
+  auto current = [&]() -> const GameObject* {
+    C_Decor* d = C_Decor::mc_this.get();
+    if (step == 10) return d && d->mg_nakleici ? &d->mg_nakleici->game_object() : nullptr;
+    return d && d->mc_usedDecor ? &d->mc_usedDecor->game_object() : nullptr;
+  };
+  if (!pick()) return false;
+  if (finger == (step == 10 ? 1 : 3)) {
+    if (!p.stroke(current(), away)) return false;
+    p.step(20);
+    if (!pick()) return false;
+  }
+  if (!p.stroke(current(), onto)) return false;
+  p.step(20);
+  return true;
+}
+
 bool fail(const char* what) {
   std::printf("autoplay stopped: %s\n", what);
   return false;
@@ -239,6 +273,7 @@ bool play_game(Player& p) {
       if (!p.at_step(s)) return fail("finger step did not show");
       if (s == 7 && !paint_nail(p, finger)) return fail("cannot paint the nail");
       if ((s == 8 || s == 9) && !ornament_nail(p, finger, s)) return fail("cannot lay an ornament");
+      if ((s == 10 || s == 11) && !decorate_nail(p, finger, s)) return fail("cannot place a decoration");
       p.phase("step-" + std::to_string(s));
       if (s < 11 && !p.press("ButtonNext")) return fail("no Next button");
     }

@@ -41,6 +41,7 @@ class Player {
   // the rest a frame each, released at the last. Points are offsets from the object's on-screen
   // position in fractions of the screen height; false if the object is not on screen.
   bool stroke(const std::string& object, const std::vector<eng::Vec2>& offsets);
+  bool stroke(const eng::GameObject* object, const std::vector<eng::Vec2>& offsets);
   bool quiet = false;  // no "phase" lines
   // Draw only the frames that are pictured (a headless software renderer at phone size is slow).
   bool skip_frames_between_phases = true;
