@@ -163,6 +163,7 @@ void C_Decor::f_SetDecor(int _id) {
   const eng::GameObject* tmpl = mg_decor.get();
   if (!tmpl) return;
   eng::GameObject* copy = game_object().world().instantiate(*tmpl);
+  copy->name = "Rhinestone";
   copy->transform.set_position({0, 0, 0});
   copy->transform.set_rotation(eng::Quat::identity());
   copy->set_active(true);

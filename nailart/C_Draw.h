@@ -40,8 +40,12 @@ class C_Draw : public eng::Component, public PaintPort {
 
   static inline eng::Ref<C_Draw> mc_this;
 
-  // Every new canvas gets this recorder (tests and tools watch the canvas calls through it).
-  void set_recorder(DrawPlagin::Recorder recorder) { m_recorder = std::move(recorder); }
+  // The present canvas and every new one get this recorder (tests and tools watch the canvas
+  // calls through it).
+  void set_recorder(DrawPlagin::Recorder recorder) {
+    m_recorder = std::move(recorder);
+    if (drawPlagin) drawPlagin->set_recorder(m_recorder);
+  }
 
   void f_Init() override;
   void f_ActivDraw(int _id, eng::Transform& _nailTrans) override;
