@@ -1,6 +1,6 @@
 // Desktop advertising adapters: the answers queue on the application clock and are delivered by
-// dispatch_ad_callbacks() on the main thread; the test advertising is drawn as scene objects in
-// the current world, made again after a scene reload while it should be on screen.
+// dispatch_ad_callbacks() on the main thread; the test advertising is drawn on UI canvases over the
+// game's in the current world, made again after a scene reload while it should be on screen.
 //
 // Index: slots and the answer queue | test pictures | mediation | mobile ads | consent | LocalAds
 #include "services/LocalAdSdks.h"
@@ -12,12 +12,11 @@
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
-#include "engine/input/pointer_handler.h"
-#include "engine/physics/collider.h"
 #include "engine/platform/screen.h"
-#include "engine/render/camera.h"
 #include "engine/render/resources.h"
-#include "engine/render/sprite_renderer.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
 
 using namespace eng;
 
@@ -54,59 +53,42 @@ LocalAds::Counts g_counts;
 
 // ---- test pictures ----
 
-// Above everything the game draws, the fade included; full-screen advertising above the banner.
-constexpr int kBannerLayer = 200, kFullScreenLayer = 201;
-constexpr float kAdZ = 0.4f;   // in front of the camera by this much less than the fade's 1 unit
+// UI canvases over the game's own, so the advertising covers every button and takes every press
+// meant for what lies beneath; full-screen advertising over the banner.
+constexpr int kBannerCanvas = 900, kFullScreenCanvas = 901;
 
-// Presses on an advertisement's button.
-class TestAdPress : public Component, public PointerHandler {
- public:
-  std::function<void()> action;
-  void on_press() override {
-    if (action) action();
-  }
-};
+// The screen in reference pixels: (1280 * width / height, 1280).
+Vec2 canvas_size() { return ui::Canvas::size_for(std::max(Screen::width(), 1), std::max(Screen::height(), 1)); }
 
-// The screen in world units around the main camera: centre, half width, half height.
-struct View {
-  Vec3 centre;
-  float half_w = 0.5625f, half_h = 1;
-};
-View view() {
-  View v;
-  if (Camera* cam = Camera::main()) {
-    v.centre = cam->transform().position();
-    v.half_h = cam->orthographic_size;
-  }
-  if (Screen::height() > 0) v.half_w = v.half_h * static_cast<float>(Screen::width()) / static_cast<float>(Screen::height());
-  return v;
+GameObject* canvas(const char* name, int order) {
+  GameObject* root = create_object(name);
+  root->add<ui::Canvas>(ui::CanvasDef{.sort_order = order});
+  return root;
 }
 
-GameObject* picture(const char* name, GameObject* parent, const char* sprite, int order, Vec3 at,
-                    int layer = kFullScreenLayer) {
-  GameObject* go = create_object(name, parent);
-  go->transform.local_position = at;
-  auto* r = go->add<SpriteRenderer>();
-  r->sprite = Resources::sprite(sprite);
-  r->sorting_layer = layer;
-  r->order = order;
+GameObject* image(const char* name, GameObject* parent, const char* sprite, const ui::RectDef& rect,
+                  Color color = Color::white(), bool takes_presses = false) {
+  GameObject* go = ui::create_rect(name, parent, rect);
+  go->add<ui::Image>(ui::ImageDef{.sprite = sprite ? Resources::sprite(sprite) : nullptr, .color = color,
+                                  .takes_presses = takes_presses});
   return go;
 }
 
-// A full-screen veil that takes every press meant for the game beneath it.
+// A full-screen veil that takes every press.
 void veil(GameObject* root, float alpha) {
-  GameObject* go = picture("veil", root, "Sprite/Overlay/Fade", 0, {0, 0, 0});
-  go->transform.local_scale = {40, 40, 1};
-  go->get<SpriteRenderer>()->color = {0.48f, 0.25f, 0.43f, alpha};
-  go->add<BoxCollider2D>()->size = {1, 1};
+  image("veil", root, nullptr, {.anchor_min = {0, 0}, .anchor_max = {1, 1}, .size = {0, 0}},
+        {0.48f, 0.25f, 0.43f, alpha}, true);
 }
 
-GameObject* button(const char* name, GameObject* root, const char* sprite, Vec3 at, std::function<void()> action) {
-  GameObject* go = picture(name, root, sprite, 3, at);
-  go->add<BoxCollider2D>()->size = {0.2125f, 0.2125f};  // the 136-pixel button
-  go->add<TestAdPress>()->action = std::move(action);
+GameObject* button(const char* name, GameObject* parent, const char* sprite, const ui::RectDef& rect,
+                   std::function<void()> action) {
+  GameObject* go = image(name, parent, sprite, rect);
+  go->add<ui::Button>(ui::ButtonDef{.on_tap = std::move(action)});
   return go;
 }
+
+// Cards are 600 reference pixels wide; narrow screens scale them down.
+float card_scale() { return std::min(1.0f, (canvas_size().x - 40) / 600); }
 
 struct Pictures {
   Ref<GameObject> interstitial, consent;
@@ -130,75 +112,75 @@ void remove(Ref<GameObject>& r) {
   r.reset();
 }
 
-// The root of a full-screen advertisement, kept in front of the camera while `showing`: made with
-// `fill` when missing (also after a scene reload), removed when not showing (then none).
-GameObject* full_screen(Ref<GameObject>& ref, bool showing, const char* name, float veil_alpha, float dz,
-                        void (*fill)(GameObject*), View& v) {
+// The root of a full-screen advertisement, on screen while `showing`: made with `fill` when
+// missing (also after a scene reload), removed when not showing (then none).
+GameObject* full_screen(Ref<GameObject>& ref, bool showing, const char* name, float veil_alpha,
+                        void (*fill)(GameObject*)) {
   if (!showing) {
     remove(ref);
     return nullptr;
   }
   if (!World::current()) return nullptr;
-  v = view();
   GameObject* root = ref.get();
   if (!root) {
-    root = create_object(name);
+    root = canvas(name, kFullScreenCanvas);
     veil(root, veil_alpha);
     fill(root);
     ref = root;
   }
-  root->transform.local_position = {v.centre.x, v.centre.y, v.centre.z + kAdZ + dz};
   return root;
 }
 
-// Cards are 600 px wide at ppu 640; narrow screens scale them down.
-float card_scale(const View& v) { return std::min(1.0f, (2 * v.half_w - 0.08f) / 0.9375f); }
-
-void keep_interstitial_on_screen() {
-  View v;
-  GameObject* root = full_screen(g_pictures.interstitial, g_inter.showing, "ad-interstitial", 0.92f, 0, [](GameObject* r) {
-    picture("ad-interstitial-card", r, "Ads/TestInterstitial", 1, {0, -0.02f, 0});
-    button("ad-interstitial-close", r, "Ads/Close", {0, 0, -0.01f}, [] { LocalAds::CloseInterstitial(); })->set_active(false);
-  }, v);
-  if (!root) return;
-  const float s = card_scale(v);
-  if (GameObject* card = root->find_child("ad-interstitial-card")) card->transform.local_scale = {s, s, 1};
-  if (GameObject* close = root->find_child("ad-interstitial-close")) {
-    close->transform.local_position = {v.half_w - 0.16f, v.half_h - 0.16f, -0.01f};
-    close->set_active(real_time_since_startup() >= g_inter.shown_at + g_config.closableAfterSeconds);
+void scale_card(GameObject* root, const char* card) {
+  if (GameObject* c = root->find_child(card)) {
+    const float s = card_scale();
+    c->get<ui::RectTransform>()->scale = {s, s};
   }
 }
 
-void keep_consent_on_screen() {
-  View v;
-  GameObject* root = full_screen(g_pictures.consent, g_consent_state.showing, "ad-consent", 0.6f, 0.01f, [](GameObject* r) {
-    picture("ad-consent-card", r, "Ads/Consent", 1, {0, 0.05f, 0});
-    button("ad-consent-agree", r, "Ads/Agree", {-0.2f, -0.3f, -0.01f}, [] { LocalAds::AnswerConsent(); });
-    button("ad-consent-decline", r, "Ads/Decline", {0.2f, -0.3f, -0.01f}, [] { LocalAds::AnswerConsent(); });
-  }, v);
+void keep_interstitial_on_screen() {
+  GameObject* root = full_screen(g_pictures.interstitial, g_inter.showing, "ad-interstitial", 0.92f, [](GameObject* r) {
+    image("ad-interstitial-card", r, "Ads/TestInterstitial", {.position = {0, -13}, .size = {600, 900}});
+    button("ad-interstitial-close", r, "Ads/Close",
+           {.anchor_min = {1, 1}, .anchor_max = {1, 1}, .pivot = {1, 1}, .position = {-30, -30}, .size = {136, 136}},
+           [] { LocalAds::CloseInterstitial(); })
+        ->set_active(false);
+  });
   if (!root) return;
-  const float s = card_scale(v);
-  root->transform.local_scale = {s, s, 1};
+  scale_card(root, "ad-interstitial-card");
+  if (GameObject* close = root->find_child("ad-interstitial-close"))
+    close->set_active(real_time_since_startup() >= g_inter.shown_at + g_config.closableAfterSeconds);
+}
+
+void keep_consent_on_screen() {
+  GameObject* root = full_screen(g_pictures.consent, g_consent_state.showing, "ad-consent", 0.6f, [](GameObject* r) {
+    GameObject* card = image("ad-consent-card", r, "Ads/Consent", {.position = {0, 30}, .size = {600, 520}});
+    button("ad-consent-agree", card, "Ads/Agree", {.position = {-128, -200}, .size = {136, 136}}, [] { LocalAds::AnswerConsent(); });
+    button("ad-consent-decline", card, "Ads/Decline", {.position = {128, -200}, .size = {136, 136}}, [] { LocalAds::AnswerConsent(); });
+  });
+  if (root) scale_card(root, "ad-consent-card");
 }
 
 // The banner strip: 360 x 56 reference pixels at the top centre, narrowed so it stays between the
-// corner buttons (which reach 0.27 units in from each side edge).
-constexpr float kBannerW = 0.5625f, kBannerH = 0.0875f, kCornerButtons = 0.28f;
-float banner_scale(const View& v) { return std::clamp((2 * v.half_w - 2 * kCornerButtons) / kBannerW, 0.2f, 1.0f); }
+// corner buttons (which reach about 180 reference pixels in from each side edge).
+constexpr float kBannerW = 360, kBannerH = 56, kCornerButtons = 180;
+float banner_scale() { return std::clamp((canvas_size().x - 2 * kCornerButtons) / kBannerW, 0.2f, 1.0f); }
 
 void keep_banner_on_screen(const std::string& unit, bool shown) {
   Ref<GameObject>& ref = g_pictures.banners[unit];
   if (!shown) return remove(ref);
   if (!World::current()) return;
-  GameObject* go = ref.get();
-  if (!go) {
-    go = picture("ad-banner", nullptr, "Ads/TestBanner", 1, {}, kBannerLayer);
-    ref = go;
+  GameObject* root = ref.get();
+  if (!root) {
+    root = canvas("ad-banner", kBannerCanvas);
+    image("ad-banner-strip", root, "Ads/TestBanner",
+          {.anchor_min = {0.5f, 1}, .anchor_max = {0.5f, 1}, .pivot = {0.5f, 1}, .size = {kBannerW, kBannerH}});
+    ref = root;
   }
-  const View v = view();
-  const float s = banner_scale(v);
-  go->transform.local_scale = {s, s, 1};
-  go->transform.local_position = {v.centre.x, v.centre.y + v.half_h - kBannerH * s / 2, v.centre.z + kAdZ + 0.02f};
+  if (GameObject* strip = root->find_child("ad-banner-strip")) {
+    const float s = banner_scale();
+    strip->get<ui::RectTransform>()->scale = {s, s};
+  }
 }
 
 // ---- mediation ----
@@ -276,10 +258,8 @@ class LocalBanner : public INativeBanner {
   }
   AdSize Size() override {
     if (!shown_) return {};
-    const View v = view();
-    const float px_per_unit = static_cast<float>(Screen::height()) / (2 * v.half_h);
-    const float s = banner_scale(v);
-    return {static_cast<int>(kBannerW * s * px_per_unit + 0.5f), static_cast<int>(kBannerH * s * px_per_unit + 0.5f)};
+    const float px = ui::Canvas::scale_for(Screen::height()) * banner_scale();
+    return {static_cast<int>(kBannerW * px + 0.5f), static_cast<int>(kBannerH * px + 0.5f)};
   }
   bool shown() const { return shown_; }
   const std::string& unit() const { return unit_; }
