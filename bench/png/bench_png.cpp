@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/png/libpng_encode.h"
 #include "engine/render/png.h"
 
 namespace {
@@ -117,36 +118,7 @@ Image game_picture(int w, int h) {
 
 // ---- other encoders ----------------------------------------------------------------------
 
-void libpng_write(png_structp p, png_bytep d, png_size_t n) {
-  auto* out = static_cast<Bytes*>(png_get_io_ptr(p));
-  out->insert(out->end(), d, d + n);
-}
-void libpng_flush(png_structp) {}
-void libpng_quiet(png_structp, png_const_charp) {}
-[[noreturn]] void libpng_error(png_structp p, png_const_charp) { png_longjmp(p, 1); }
-
-// level < 0 and filters < 0 keep libpng's defaults (level 6, all filters chosen per row).
-Bytes libpng_encode(const Image& im, int level, int filters) {
-  Bytes out;
-  std::vector<png_const_bytep> rows(im.height);
-  for (int y = 0; y < im.height; ++y) rows[y] = im.at(0, y);
-  png_structp p = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, libpng_error, libpng_quiet);
-  png_infop info = png_create_info_struct(p);
-  if (setjmp(png_jmpbuf(p))) {
-    png_destroy_write_struct(&p, &info);
-    return {};
-  }
-  png_set_write_fn(p, &out, libpng_write, libpng_flush);
-  png_set_IHDR(p, info, im.width, im.height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  if (level >= 0) png_set_compression_level(p, level);
-  if (filters >= 0) png_set_filter(p, 0, filters);
-  png_write_info(p, info);
-  for (int y = 0; y < im.height; ++y) png_write_row(p, rows[y]);
-  png_write_end(p, info);
-  png_destroy_write_struct(&p, &info);
-  return out;
-}
+using bench::libpng_encode;
 
 Bytes spng_encode(const Image& im, int level, int filter_choice) {
   spng_ctx* c = spng_ctx_new(SPNG_CTX_ENCODER);

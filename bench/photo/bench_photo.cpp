@@ -1,0 +1,90 @@
+// The photo frame at the photo's size (1080 x 1080) through the real scene at 1080x1920: the hand's
+// photo pose, the screenshot camera's render and read-back, the PNG encoding, the durable write of
+// the file and of its index record. Beside it the same frame with libpng at its default settings
+// in place of our encoder. Prints the medians and their ratio; exits non-zero when our frame's
+// median passes 50 ms.
+#include <time.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+#include "bench/png/libpng_encode.h"
+#include "engine/core/engine.h"
+#include "engine/storage/files.h"
+#include "gallery/C_ScreenchotPhoto.h"
+#include "gallery/ScreenshotManager.h"
+#include "hand/C_HandConstructor.h"
+#include "scene/scene.h"
+#include "shell/C_GameMananger.h"
+#include "tools/autoplayer/player.h"
+
+namespace {
+
+constexpr double kTargetMs = 50;
+constexpr int kRuns = 15;
+
+double thread_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
+double median_ms(const std::function<void()>& frame) {
+  frame();  // warm-up
+  std::vector<double> ms;
+  for (int i = 0; i < kRuns; ++i) {
+    const double t0 = thread_ms();
+    frame();
+    ms.push_back(thread_ms() - t0);
+  }
+  std::sort(ms.begin(), ms.end());
+  return ms[ms.size() / 2];
+}
+
+}  // namespace
+
+int main() {
+  const std::string dir = (std::filesystem::temp_directory_path() / "bench_photo_data").string();
+  std::filesystem::remove_all(dir);
+  eng::log_set_echo(false);
+  auto game = autoplay::start_headless(1080, 1920, dir);
+  if (!game) return 1;
+  game->world->load_scene(build_scene);
+  for (int i = 0; i < 10; ++i) game->world->run_frame(autoplay::kStep);
+  C_ScreenchotPhoto* photo = C_ScreenchotPhoto::mc_this.get();
+  C_GameMananger* gm = C_GameMananger::mc_this.get();
+  if (!photo || !gm || !gm->mg_bgGame) {
+    std::printf("bench_photo: the scene has no photo capture\n");
+    return 1;
+  }
+  gm->mg_bgGame->set_active(true);  // the workshop with the hand on its stage
+
+  const double ours = median_ms([&] { photo->f_Photo(); });
+  ScreenshotManager& store = ScreenshotManager::Instance();
+  const double peer = median_ms([&] {
+    if (C_HandConstructor* h = photo->hand.get()) h->f_PhotoOn();
+    photo->f_Screen();
+    const std::vector<uint8_t> png = bench::libpng_encode(photo->ms_sprite->texture->pixels());
+    const std::string path = eng::files::path_of(store.GenerateScreenshotFileName());
+    eng::files::write_all(path, png);
+    SavedScreenshotsWrapper index = store.GetSavedScreenshotsWrapperFromStore();
+    index.savedScreenshots.push_back({path, "bench"});
+    store.SaveScreenshotsWrapperToStore(index);
+    if (C_HandConstructor* h = photo->hand.get()) h->f_PhotoOff();
+  });
+  // Where the time goes, part by part.
+  const double screen = median_ms([&] { photo->f_Screen(); });
+  std::vector<uint8_t> bytes;
+  const double encode = median_ms([&] { bytes = photo->ms_sprite->texture->encode_png(); });
+  const double write = median_ms([&] { eng::files::write_all("varnelle_screenshot_1.png", bytes); });
+  const int w = photo->ms_sprite->texture->width(), h = photo->ms_sprite->texture->height();
+  std::printf("photo frame %dx%d, CPU ms on one thread (median of %d)\n", w, h, kRuns);
+  std::printf("  ours (our encoder)        %7.2f ms   target %.0f ms: %.2f of it\n", ours, kTargetMs, ours / kTargetMs);
+  std::printf("    render and read-back %.2f ms, encode %.2f ms, durable write %.2f ms\n", screen, encode, write);
+  std::printf("  with libpng's defaults    %7.2f ms   ours / libpng = %.2f\n", peer, ours / peer);
+  std::filesystem::remove_all(dir);
+  return ours <= kTargetMs ? 0 : 1;
+}
