@@ -163,6 +163,8 @@ bool zigzag(Player& p, int finger, int lines = 4) {
   return p.stroke("Nail_" + std::to_string(finger), points);
 }
 
+// Items the autoplay taps lie in the first three or four of their rows, which every screen shape
+// shows whole without scrolling.
 // The lacquer step, a different design on each nail: plain brush, glitter brush, spray, the
 // pattern roller, and a brush stroke with an eraser pass through it.
 bool paint_nail(Player& p, int finger) {
@@ -176,13 +178,13 @@ bool paint_nail(Player& p, int finger) {
     case 0:
       return tap("InstrumentItem_0") && tap("Color0_Item_3") && zigzag(p, finger);
     case 1:
-      return tap("InstrumentItem_0") && tap("Color0_Swap") && tap("Color1_Item_4") && zigzag(p, finger);
+      return tap("InstrumentItem_0") && tap("Color0_Swap") && tap("Color1_Item_2") && zigzag(p, finger);
     case 2:
-      return tap("InstrumentItem_1") && tap("Color0_Item_5") && zigzag(p, finger, 6);
+      return tap("InstrumentItem_1") && tap("Color0_Item_1") && zigzag(p, finger, 6);
     case 3:
       return tap("InstrumentItem_2") && tap("AbstractItem_2") && zigzag(p, finger, 3);
     default:
-      return tap("InstrumentItem_0") && tap("Color0_Item_1") && zigzag(p, finger) && tap("InstrumentItem_3") &&
+      return tap("InstrumentItem_0") && tap("Color0_Item_0") && zigzag(p, finger) && tap("InstrumentItem_3") &&
              p.stroke("Nail_" + std::to_string(finger), {{0, 0.08f}, {0, 0.04f}, {0, 0}, {0, -0.04f}, {0, -0.08f}});
   }
 }
@@ -192,10 +194,10 @@ bool paint_nail(Player& p, int finger) {
 bool ornament_nail(Player& p, int finger, int step) {
   const int settle = 100;
   if (step == 8) {
-    if (!p.press("OrnamentItem_" + std::to_string(finger % 4))) return false;
+    if (!p.press("OrnamentItem_" + std::to_string(finger % 3))) return false;
     p.step(settle);
-    if (!p.press("Color2_Item_" + std::to_string((finger + 2) % 5))) return false;
-  } else if (!p.press("OrnamentNextItem_" + std::to_string((finger + 1) % 4))) {
+    if (!p.press("Color2_Item_" + std::to_string((finger + 2) % 4))) return false;
+  } else if (!p.press("OrnamentNextItem_" + std::to_string((finger + 1) % 3))) {
     return false;
   }
   p.step(30);
@@ -211,7 +213,7 @@ bool decorate_nail(Player& p, int finger, int step) {
   const Vec2 spot{0.012f * static_cast<float>(finger - 2), 0.035f - 0.01f * static_cast<float>(finger % 2)};
   const std::vector<Vec2> onto = {{0, 0}, {spot.x / 2, (spot.y - lift) / 2}, {spot.x, spot.y - lift}};
   const std::vector<Vec2> away = {{0, 0}, {0.1f, -0.1f}, {0.2f, -0.2f}, {0.26f, -0.22f}};
-  const std::string item = (step == 10 ? "StickerItem_" : "RhinestoneItem_") + std::to_string((finger + step) % 4);
+  const std::string item = (step == 10 ? "StickerItem_" : "RhinestoneItem_") + std::to_string((finger + step) % 3);
   auto pick = [&] {
     if (!p.press(item)) return false;
     p.step(20);

@@ -1,0 +1,141 @@
+// Painting in a real window with the mouse, as a player at a desktop does: the events go through
+// SDL's queue into the game's input. The brush paints, the glitter row sparkles, the sponge takes
+// paint off again, and a sticker dragged by the mouse is stamped.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "engine/input/input.h"
+#include "engine/platform/window.h"
+#include "engine/render/camera.h"
+#include "engine/render/renderer.h"
+#include "hand/C_Finger.h"
+#include "hand/C_MG_FingerController.h"
+#include "nailart/C_Decor.h"
+#include "nailart/C_SpriteNail.h"
+#include "shell/C_Variable.h"
+#include "tests/support/scene_harness.h"
+
+using namespace eng;
+
+namespace {
+
+struct Mouse {
+  Window& win;
+  test::SceneHarness& h;
+  void send(Uint32 type, Vec2 screen, bool held) {
+    SDL_Event e{};
+    e.type = type;
+    const Sint32 x = static_cast<Sint32>(screen.x);
+    const Sint32 y = static_cast<Sint32>(static_cast<float>(win.pixel_height()) - screen.y);
+    if (type == SDL_MOUSEMOTION) {
+      e.motion.windowID = SDL_GetWindowID(win.sdl_window());
+      e.motion.x = x;
+      e.motion.y = y;
+      e.motion.state = held ? SDL_BUTTON_LMASK : 0;
+    } else {
+      e.button.windowID = SDL_GetWindowID(win.sdl_window());
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+      e.button.x = x;
+      e.button.y = y;
+    }
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+    win.pump();
+    h.step();
+  }
+  void click(Vec2 at) {
+    send(SDL_MOUSEBUTTONDOWN, at, true);
+    send(SDL_MOUSEBUTTONUP, at, false);
+    h.run_seconds(1.7f);  // panels and rows slide in and sweep
+  }
+  void click(const std::string& object) {
+    const auto at = h.screen_of(object);
+    ASSERT_TRUE(at) << object;
+    click(*at);
+  }
+  // Down at `from`, through the zigzag, up at the end: one stroke a frame per point.
+  void stroke(Vec2 centre, float w, float h_px) {
+    send(SDL_MOUSEBUTTONDOWN, {centre.x - w, centre.y + h_px}, true);
+    for (int i = 1; i <= 12; ++i)
+      send(SDL_MOUSEMOTION, {centre.x + (i % 2 ? w : -w), centre.y + h_px - 2 * h_px * static_cast<float>(i) / 12}, true);
+    send(SDL_MOUSEBUTTONUP, {centre.x, centre.y - h_px}, false);
+  }
+};
+
+bool at_step(test::SceneHarness& h, int s) {
+  const bool ok = h.run_until([&] { return game_state().m_idStepLevel == s && game_state().m_activButton; }, 8);
+  if (ok) h.run_seconds(1.1f);
+  return ok;
+}
+
+size_t changed(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  size_t n = 0;
+  for (size_t i = 0; i < a.size() && i < b.size(); i += 4) n += a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2];
+  return n;
+}
+
+TEST(PaintRealWindow, TheMousePaintsErasesAndPlacesAStickerOnTheNail) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  test::SceneHarness h(nullptr, {.width = 540, .height = 960});
+  std::unique_ptr<Window> window = Window::create({.width = 540, .height = 960, .resizable = false});
+  ASSERT_TRUE(window && window->sdl_window());
+  window->add_event_listener([](const SDL_Event& e) { Input::handle_sdl_event(e); });
+  std::unique_ptr<Renderer> renderer = Renderer::create(*window, {}, &h.world);
+  ASSERT_TRUE(renderer);
+  h.load();
+  h.step();
+  Mouse m{*window, h};
+
+  ASSERT_TRUE(h.run_until([] { return game_state().m_activButton; }, 3));
+  h.run_seconds(1.5f);
+  m.click("ButtonPlay");
+  for (int s = 0; s <= 4; ++s) {
+    ASSERT_TRUE(at_step(h, s)) << s;
+    m.click("ButtonNext");
+  }
+  ASSERT_TRUE(at_step(h, 5));
+  h.run_seconds(2);
+  m.click("FingerButton_1");
+  ASSERT_TRUE(at_step(h, 7));
+
+  C_Finger& f = *C_MG_FingerController::mc_this->c_finger[1];
+  const Texture& tex = *C_SpriteNail::mc_this->f_NailDraw(1);
+  const std::vector<uint8_t> bare = tex.pixels().rgba;
+  const Vec3 c3 = Camera::main()->world_to_screen(f.mg_nail->transform.position());
+  const Vec2 nail{c3.x, c3.y};
+
+  // The brush in glitter colour 4 across the nail.
+  m.click("InstrumentItem_0");
+  m.click("Color0_Swap");
+  m.click("Color1_Item_4");
+  m.stroke(nail, 25, 45);
+  const std::vector<uint8_t> painted = tex.pixels().rgba;
+  const size_t paint = changed(bare, painted);
+  EXPECT_GT(paint, 2000u) << "the stroke is in the nail";
+  // The sponge over the same place takes paint off again.
+  m.click("InstrumentItem_3");
+  m.stroke(nail, 25, 45);
+  EXPECT_LT(changed(bare, tex.pixels().rgba), paint) << "the sponge brings the bare nail back";
+
+  // Through the ornament steps to the sticker, picked and dragged a little by the mouse.
+  for (int s = 7; s <= 9; ++s) {
+    m.click("ButtonNext");
+    ASSERT_TRUE(at_step(h, s + 1)) << s;
+  }
+  m.click("StickerItem_0");
+  C_Nakleici& sticker = *C_Decor::mc_this->mg_nakleici;
+  const std::vector<uint8_t> before = tex.pixels().rgba;
+  const Vec3 s3 = Camera::main()->world_to_screen(sticker.transform().position());
+  m.send(SDL_MOUSEBUTTONDOWN, {s3.x, s3.y}, true);
+  m.send(SDL_MOUSEMOTION, {s3.x + 10, s3.y - 60}, true);
+  m.send(SDL_MOUSEBUTTONUP, {s3.x + 10, s3.y - 60}, false);
+  EXPECT_FALSE(sticker.ms_spriteRenderer->enabled()) << "dropped on the nail, it is stamped";
+  EXPECT_GT(changed(before, tex.pixels().rgba), 0u) << "at its new place";
+}
+
+}  // namespace
