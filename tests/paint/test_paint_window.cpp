@@ -1,6 +1,6 @@
 // Painting in a real window with the mouse, as a player at a desktop does: the events go through
 // SDL's queue into the game's input. The brush paints, the glitter row sparkles, the sponge takes
-// paint off again, and a sticker dragged by the mouse is stamped.
+// paint off again, a sticker dragged by the mouse is stamped and a rhinestone goes to the hand.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -79,7 +79,7 @@ size_t changed(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
   return n;
 }
 
-TEST(PaintRealWindow, TheMousePaintsErasesAndPlacesAStickerOnTheNail) {
+TEST(PaintRealWindow, TheMousePaintsErasesAndPlacesAStickerAndARhinestone) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
   test::SceneHarness h(nullptr, {.width = 540, .height = 960});
   std::unique_ptr<Window> window = Window::create({.width = 540, .height = 960, .resizable = false});
@@ -136,6 +136,23 @@ TEST(PaintRealWindow, TheMousePaintsErasesAndPlacesAStickerOnTheNail) {
   m.send(SDL_MOUSEBUTTONUP, {s3.x + 10, s3.y - 60}, false);
   EXPECT_FALSE(sticker.ms_spriteRenderer->enabled()) << "dropped on the nail, it is stamped";
   EXPECT_GT(changed(before, tex.pixels().rgba), 0u) << "at its new place";
+
+  // A rhinestone, picked and dragged by the mouse towards the tip, stays on the nail and goes to
+  // the hand with the finger.
+  m.click("ButtonNext");
+  ASSERT_TRUE(at_step(h, 11));
+  m.click("RhinestoneItem_1");
+  ASSERT_TRUE(C_Decor::mc_this->mc_usedDecor);
+  C_DecorMuve& gem = *C_Decor::mc_this->mc_usedDecor;
+  const Vec3 g3 = Camera::main()->world_to_screen(gem.transform().position());
+  m.send(SDL_MOUSEBUTTONDOWN, {g3.x, g3.y}, true);
+  m.send(SDL_MOUSEMOTION, {g3.x - 8, g3.y - 30}, true);
+  m.send(SDL_MOUSEBUTTONUP, {g3.x - 8, g3.y - 30}, false);
+  ASSERT_TRUE(C_Decor::mc_this->mc_usedDecor) << "dropped on the nail, it stays";
+  EXPECT_EQ(&gem.transform().parent()->game_object(), f.mg_nail.get());
+  m.click("ButtonBack");
+  ASSERT_TRUE(at_step(h, 6));
+  EXPECT_EQ(gem.transform().parent()->game_object().name, "DecorPlace_1");
 }
 
 }  // namespace
