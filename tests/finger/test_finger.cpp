@@ -197,20 +197,15 @@ TEST_F(FingerTest, MarkersWaitThenPopThenAlternateForever) {
     peak1 = std::max(peak1, s1.x);
   }
   // 1.5 s is 90 frames; marker 0 grows in the frame the wait ends.
-  EXPECT_GE(first0, 89);
-  EXPECT_LE(first0, 91);
+  EXPECT_EQ(first0, 90);
   // Curve 0 takes 1 / 1.8 s (34 frames of 0.03) before marker 1 starts.
-  EXPECT_GE(first1 - first0, 33);
-  EXPECT_LE(first1 - first0, 35);
+  EXPECT_EQ(first1 - first0, 34);
   // Both curves peak above 1 and both markers reach that peak.
   EXPECT_GT(peak0, 1.1f);
   EXPECT_GT(peak1, 1.1f);
   // Marker 1 ends each cycle at zero: 2 x 34 frames apart.
   ASSERT_GE(marker1_out.size(), 6u);
-  for (size_t i = 1; i < marker1_out.size(); ++i) {
-    EXPECT_GE(marker1_out[i] - marker1_out[i - 1], 66);
-    EXPECT_LE(marker1_out[i] - marker1_out[i - 1], 70);
-  }
+  for (size_t i = 1; i < marker1_out.size(); ++i) EXPECT_EQ(marker1_out[i] - marker1_out[i - 1], 68) << i;
 }
 
 // f_ActivFinger(false) at any moment stops everything: during the 1.5 s wait nothing ever grows.
@@ -247,8 +242,7 @@ TEST_F(FingerTest, DeactivatingStopsThePulseAndNothingGrowsAgain) {
     h.step();
     if (marker(0, 0).x != 0) first = frame;
   }
-  EXPECT_GE(first, 89);
-  EXPECT_LE(first, 91);
+  EXPECT_EQ(first, 90);
 }
 
 // A press opens the finger only on an active button with the input gate open; it plays the
@@ -326,8 +320,7 @@ TEST_F(FingerTest, SlideInShowsTheNailOnlyOnArrivalAndHandsItOverOnce) {
     last_y = y;
   }
   // 1 / 0.8 s is 75 frames; the snap comes at the start of the frame after the last step.
-  EXPECT_GE(frames, 74);
-  EXPECT_LE(frames, 77);
+  EXPECT_EQ(frames, 76);
   EXPECT_EQ(f.transform().local_position, C_Finger::kWorkPosition);
   EXPECT_EQ(f.ms_fingerColor->sprite, lib->ms_nailColor[k * 5 + 2]);
   ASSERT_EQ(probe->handovers.size(), 1u);
@@ -497,8 +490,7 @@ TEST_F(FingerTest, TheRhinestoneMovesOntoTheSameSpotOfTheHandsNail) {
     h.step();
     ++frames;
   }
-  EXPECT_GE(frames, 74);
-  EXPECT_LE(frames, 77);
+  EXPECT_EQ(frames, 76);
   EXPECT_FLOAT_EQ(f.transform().local_position.y, f.ac_muveFinger.evaluate(0));
   ASSERT_TRUE(at_step(6));
   EXPECT_EQ(second->moved, 1);

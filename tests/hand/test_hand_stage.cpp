@@ -131,8 +131,7 @@ TEST_F(HandTest, ReturnAfterZoomStartsWhereTheZoomEndedAndEndsExactlyAtRest) {
     ++frames;
   }
   EXPECT_TRUE(anim->enabled());
-  EXPECT_GE(frames, 59);
-  EXPECT_LE(frames, 62);
+  EXPECT_EQ(frames, 61);  // 60 frames of the 1 s move, then the state machine takes over
   EXPECT_LT(widest, 0.12f);
   expect_rest();
   // The state machine is back in charge and keeps the rest pose.

@@ -216,7 +216,7 @@ TEST(MenuGallery, OpensTheGalleryOnceTheScreenIsBlackAndTheMenuHidden) {
   EXPECT_EQ(AdsPlugin::InterstitialRequests(), 0) << "the request waits for the pulse";
   const uint64_t pressed = h.world.time().frame;
   ASSERT_TRUE(h.run_until([] { return AdsPlugin::InterstitialRequests() == 1; }, 1));
-  EXPECT_NEAR(static_cast<float>(h.world.time().frame - pressed) * kStep, 0.4f, 0.06f);
+  EXPECT_EQ(h.world.time().frame - pressed, 24u) << "0.4 s";
   EXPECT_EQ(C_MG_Meny::mc_this->running_count("IEDeactivateButtonsAndOpenGallery"), 1);
   ASSERT_TRUE(h.run_until([&] { return gallery->activations > 0; }, 3));
   EXPECT_GE(gallery->overlay_alpha, 1.f);
@@ -492,7 +492,7 @@ TEST(MenuIntro, StickersEnterInTwoGroupsSharingOneCurve) {
   // 0.4 s a sticker: after six of them the curve is rewritten for the second group.
   const uint64_t begun = s.h.world.time().frame;
   ASSERT_TRUE(s.h.run_until([&] { return s.intro->ac_muveStick.key(1).value == 0.13f; }, 3));
-  EXPECT_NEAR(static_cast<float>(s.h.world.time().frame - begun) * kStep, 2.4f, 6 * 2 * kStep);
+  EXPECT_EQ(s.h.world.time().frame - begun, 6 * 24u) << "six stickers of 0.4 s";
   EXPECT_LT(s.at("Sticker_6").y, 1.5f);
   EXPECT_GT(s.at("Sticker_6").y, 1.45f);
   for (int k = 0; k < 6; ++k) EXPECT_FLOAT_EQ(s.at("Sticker_" + std::to_string(k)).y, 0.f) << k;
