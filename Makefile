@@ -3,32 +3,62 @@ BUILD ?= build
 JOBS  ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: deps configure build play test asan bench clean
+PLAIN_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+ASAN_FLAGS  := -DCMAKE_BUILD_TYPE=Debug -DNAIL_SANITIZE=ON $(CMAKE_FLAGS)
+
+.PHONY: deps test-deps play test asan bench clean
 
 deps:
 	@scripts/deps
 
-$(BUILD)/build.ninja:
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+test-deps:
+	@scripts/deps --tests
 
-configure: deps $(BUILD)/build.ninja
+# $(call configure,DIR,FLAGS): configures DIR with FLAGS, and again from scratch whenever FLAGS
+# differ from the ones it was last configured with (kept in DIR/cmake-flags). A tree configured
+# by hand keeps its own settings and gets FLAGS on top.
+define configure
+	@want='$(strip $(2))'; \
+	if [ ! -f $(1)/build.ninja ]; then \
+	  cmake -S . -B $(1) -G Ninja $$want || exit 1; \
+	elif [ ! -f $(1)/cmake-flags ]; then \
+	  cmake -S . -B $(1) $$want >/dev/null || exit 1; \
+	elif [ "$$(cat $(1)/cmake-flags)" != "$$want" ]; then \
+	  echo "CMAKE_FLAGS changed: configuring $(1) afresh"; \
+	  cmake --fresh -S . -B $(1) -G Ninja $$want || exit 1; \
+	fi; \
+	printf '%s' "$$want" > $(1)/cmake-flags
+endef
 
-build: configure
-	cmake --build $(BUILD) -j $(JOBS)
-
-play: build
+# The game and its resources only, started in a window: that needs a desktop session.
+play:
+	@if [ -z "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
+	  echo "make play needs a desktop session: neither DISPLAY nor WAYLAND_DISPLAY is set." >&2; \
+	  echo "(Headless, \`make test\` runs the tests and build/tools/autoplay plays whole games.)" >&2; \
+	  exit 1; \
+	fi
+	@scripts/deps
+	$(call configure,$(BUILD),$(PLAIN_FLAGS))
+	cmake --build $(BUILD) -j $(JOBS) --target nailstudio
 	$(BUILD)/app/nailstudio
 
-test: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+# A tree first configured before the test packages were there is configured again to find them.
+test: test-deps
+	$(call configure,$(BUILD),$(PLAIN_FLAGS))
+	@[ -f $(BUILD)/tests/CTestTestfile.cmake ] || cmake -S . -B $(BUILD) >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
+	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS)
 
-# The same tests under AddressSanitizer and UndefinedBehaviorSanitizer.
-asan: deps
-	cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNAIL_SANITIZE=ON
+# The same tests under AddressSanitizer and UndefinedBehaviorSanitizer, in build-asan/.
+asan: test-deps
+	$(call configure,build-asan,$(ASAN_FLAGS))
+	@[ -f build-asan/tests/CTestTestfile.cmake ] || cmake -S . -B build-asan >/dev/null
 	cmake --build build-asan -j $(JOBS)
-	ctest --test-dir build-asan --output-on-failure -j $(JOBS) -LE nosan
+	ctest --test-dir build-asan --output-on-failure --no-tests=error -j $(JOBS) -LE nosan
 
-bench: build
+bench: test-deps
+	$(call configure,$(BUILD),$(PLAIN_FLAGS))
+	cmake --build $(BUILD) -j $(JOBS)
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b; done
 
 clean:

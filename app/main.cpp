@@ -3,6 +3,7 @@
 #include <SDL.h>  // SDL's own entry point on the platforms that need one
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <thread>
 
@@ -27,9 +28,13 @@ std::string resource_root(const char* argv0) {
 int main(int /*argc*/, char** argv) {
   using clock = std::chrono::steady_clock;
   eng::BootDef def;
-  def.title = "Nail Studio";
   def.resource_dir = resource_root(argv[0]);
   auto engine = eng::boot(def);
+  if (!engine->window) {
+    std::fprintf(stderr, "%s needs a desktop session: no display answered (is DISPLAY or WAYLAND_DISPLAY set?)\n",
+                 settings::kGameName);
+    return 1;
+  }
   if (!engine->ok()) {
     eng::log("Cannot start: " + engine->error);
     return 1;

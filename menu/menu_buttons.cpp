@@ -58,6 +58,6 @@ void C_Button_SoundTrigger::SoundTrigger() {
 
 void C_ButtonExit::action() { platform::quit(); }
 
-void C_ButtonRating::action() { platform::open_url(kRatingUrl); }
+void C_ButtonRating::action() { platform::open_url(settings::kRatingPage); }
 
 void C_Button_MoreGames::action() { platform::open_url(settings::kDeveloperPage); }

@@ -63,16 +63,11 @@ class C_ButtonExit : public C_AnimatedButton {
 
 class C_ButtonRating : public C_AnimatedButton {
  public:
-  // The store page where players rate the game, with the campaign that names this button.
-  static constexpr const char* kRatingUrl =
-      "market://details?id=com.ZandriGames.Varnelle2&referrer=utm_source%3Drate_us%26utm_medium%3Dgame_menu"
-      "%26utm_content%3Dbutton%26utm_campaign%3Dvarnelle";
-
   C_ButtonRating()
       : C_AnimatedButton({.in_from = 0.2f, .in_to = -0.15f, .out_to = 0.2f, .park = 0.7f, .click = 2,
                           .act_at_end = true}) {}
  protected:
-  void action() override;  // opens kRatingUrl
+  void action() override;  // opens the rating page (settings::kRatingPage)
 };
 
 class C_Button_MoreGames : public C_AnimatedButton {

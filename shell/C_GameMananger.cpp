@@ -137,7 +137,7 @@ Task C_GameMananger::IEDoneGameBackToMenu() {
 void C_GameMananger::reload_under_black() {
   set_overlay(1);
   eng::log("GamesFinishAndCallback");
-  game_object().world().request_reload(0);
+  game_object().world().request_reload();
 }
 
 void C_GameMananger::ReturnToMainMenuAfterPhoto() { start_task("IEDoneGameAfterPhoto", IEDoneGameAfterPhoto()); }

@@ -215,8 +215,6 @@ class GameObject {
       if (auto* p = dynamic_cast<T*>(c.get())) return p;
     return nullptr;
   }
-  template <class T>
-  T* get_in_children(bool include_inactive = true) const;
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
   GameObject* parent() const { return transform.parent() ? &transform.parent()->game_object() : nullptr; }
   // Finds a descendant by name (depth first), or none.
@@ -233,14 +231,5 @@ class GameObject {
   bool destroy_pending_ = false;
   std::vector<std::unique_ptr<Component>> components_;
 };
-
-template <class T>
-T* GameObject::get_in_children(bool include_inactive) const {
-  if (!include_inactive && !active_in_hierarchy()) return nullptr;
-  if (T* p = get<T>()) return p;
-  for (Transform* c : transform.children())
-    if (T* p = c->game_object().get_in_children<T>(include_inactive)) return p;
-  return nullptr;
-}
 
 }  // namespace eng

@@ -203,7 +203,7 @@ void World::load_scene(SceneBuilder builder) {
   build_scene();
 }
 
-void World::request_reload(int /*scene_index*/) { reload_pending_ = true; }
+void World::request_reload() { reload_pending_ = true; }
 
 // ---- frame ----
 

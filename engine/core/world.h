@@ -64,7 +64,7 @@ class World {
   // Destroys every object now and builds the scene with `builder` (kept for reloads).
   void load_scene(SceneBuilder builder);
   // At the end of the current frame: destroy every object, build the scene again.
-  void request_reload(int scene_index = 0);
+  void request_reload();
   int scene_loads() const { return scene_loads_; }
 
   // ---- frame ----

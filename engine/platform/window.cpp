@@ -5,12 +5,38 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <string_view>
 
+#include "build_settings.h"
 #include "engine/core/log.h"
 #include "engine/platform/screen.h"
 
 namespace eng {
 namespace {
+
+// The video driver this process runs. A process keeps the first driver it brings up: a headless
+// window after a real one draws into a plain surface, and a real window is refused once the
+// process has drawn with the offscreen driver. Real-window tests therefore run in processes of
+// their own.
+std::string& process_driver() {
+  static std::string driver;
+  return driver;
+}
+
+// Drivers that put nothing on a screen; SDL falls back to them when no display answers.
+bool shows_nothing(std::string_view driver) { return driver == "offscreen" || driver == "dummy"; }
+
+// True when SDL_VIDEODRIVER (or its hint) names the driver: a window asked for on purpose.
+bool asked_for(std::string_view driver) {
+  const char* wanted = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if (!wanted) return false;
+  for (std::string_view rest = wanted; !rest.empty();) {
+    const size_t comma = rest.find(',');
+    if (rest.substr(0, comma) == driver) return true;
+    rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1);
+  }
+  return false;
+}
 
 // Brings the video subsystem up with the offscreen driver, whatever SDL_VIDEODRIVER says, and
 // leaves the hint as it was so a later real window still finds the display.
@@ -28,15 +54,26 @@ std::unique_ptr<Window> Window::create(const Def& def) {
   w->def_ = def;
   w->def_.width = std::max(def.width, 1);
   w->def_.height = std::max(def.height, 1);
+  if (w->def_.title.empty()) w->def_.title = settings::kGameName;
   const Def& d = w->def_;
 
   if (!d.headless) {
+    if (process_driver() == "offscreen" && !asked_for("offscreen")) {
+      log("Window: this process draws headless with the offscreen driver; a real window needs a process of its own");
+      return nullptr;
+    }
     SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       log(std::string("Window: no video driver for a real window: ") + SDL_GetError());
       return nullptr;
     }
     w->video_inited_ = true;
+    const std::string driver = SDL_GetCurrentVideoDriver();
+    if (shows_nothing(driver) && !asked_for(driver)) {
+      log("Window: no display answered (SDL fell back to its " + driver + " driver)");
+      return nullptr;
+    }
+    process_driver() = driver;
     Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI;
     if (d.resizable) flags |= SDL_WINDOW_RESIZABLE;
     w->window_ = SDL_CreateWindow(d.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, d.width,
@@ -47,12 +84,13 @@ std::unique_ptr<Window> Window::create(const Def& def) {
     }
     w->driver_ = SDL_GetCurrentVideoDriver();
   } else {
-    // Headless: the offscreen driver when video is free to start with it (or already runs it),
+    // Headless: the offscreen driver when this process may start it (or already runs it),
     // otherwise a plain surface that the software renderer draws into.
     const bool video_up = SDL_WasInit(SDL_INIT_VIDEO) != 0;
     const char* current = video_up ? SDL_GetCurrentVideoDriver() : nullptr;
-    if (!video_up) {
+    if (!video_up && (process_driver().empty() || process_driver() == "offscreen")) {
       w->video_inited_ = init_offscreen_video();
+      if (w->video_inited_) process_driver() = "offscreen";
     } else if (current && std::string(current) == "offscreen") {
       w->video_inited_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     }

@@ -21,15 +21,16 @@ class Window {
   struct Def {
     int width = 540;  // window points; a phone's portrait shape by default
     int height = 960;
-    std::string title = "Nail Studio";
+    std::string title;       // empty: the game's name (a setting of the build)
     bool headless = false;   // no display needed: offscreen driver or a plain surface
     bool resizable = true;
     bool vsync = false;      // read by the renderer when it is created
   };
 
   // Opens the window, or returns none (logged) when SDL cannot give one. A real window needs a
-  // display (SDL_VIDEODRIVER, if set, picks the driver); a headless one always succeeds unless
-  // memory runs out.
+  // display (SDL_VIDEODRIVER, if set, picks the driver): SDL falling back to a driver that shows
+  // nothing counts as none, and so does a process that has drawn headless with the offscreen
+  // driver (one video driver per process). A headless one always succeeds unless memory runs out.
   static std::unique_ptr<Window> create(const Def& def);
   ~Window();
   Window(const Window&) = delete;

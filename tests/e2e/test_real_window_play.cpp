@@ -88,13 +88,22 @@ std::optional<eng::Image> read_xwd(const std::string& path) {
 }
 
 // Mean absolute difference per channel (0..255) over a coarse grid of the two pictures' common
-// area: small where two renders of one screen differ only by filtering and animation phase.
-double difference(const eng::Image& a, const eng::Image& b) {
-  const int w = std::min(a.width, b.width), h = std::min(a.height, b.height);
+// area, or of the part of it within `half` pixels of (cx, cy) (origin top-left): small where two
+// renders of one screen differ only by filtering and animation phase.
+struct Box {
+  int cx, cy, half;
+};
+double difference(const eng::Image& a, const eng::Image& b, std::optional<Box> box = std::nullopt) {
+  int x0 = 2, y0 = 2, x1 = std::min(a.width, b.width), y1 = std::min(a.height, b.height), grid = 6;
+  if (box) {
+    x0 = std::max(0, box->cx - box->half), x1 = std::min(x1, box->cx + box->half);
+    y0 = std::max(0, box->cy - box->half), y1 = std::min(y1, box->cy + box->half);
+    grid = 2;
+  }
   double sum = 0;
   int n = 0;
-  for (int y = 2; y < h; y += 6)
-    for (int x = 2; x < w; x += 6) {
+  for (int y = y0; y < y1; y += grid)
+    for (int x = x0; x < x1; x += grid) {
       const uint8_t* p = a.at(x, y);
       const uint8_t* q = b.at(x, y);
       for (int c = 0; c < 3; ++c) sum += std::abs(int{p[c]} - int{q[c]});
@@ -205,24 +214,41 @@ TEST(RealWindowPlay, ClickPlayLeavesTheMenuForTheWorkshop) {
     if (img) eng::png_save_file((dir / (name + ".png")).string(), *img);
     return img;
   };
-  std::this_thread::sleep_for(5s);  // the menu's intro and buttons settle
-  const auto menu = capture("menu");
+  // The game runs in real time: picture the window until two pictures in a row show what `done`
+  // waits for, or the time is up; the last picture.
+  auto capture_until = [&](const std::string& name, auto done) {
+    std::optional<eng::Image> img;
+    int in_a_row = 0;
+    for (const auto until = std::chrono::steady_clock::now() + 20s; std::chrono::steady_clock::now() < until;) {
+      img = capture(name);
+      in_a_row = img && done(*img) ? in_a_row + 1 : 0;
+      if (in_a_row == 2) break;
+      std::this_thread::sleep_for(100ms);
+    }
+    return img;
+  };
+  // Play where it is on screen (X counts y from the top).
+  const int x = static_cast<int>(std::lround(refs->play.x)), y = static_cast<int>(std::lround(kHeight - refs->play.y));
+  // The menu has settled once Play rests where the headless menu shows it.
+  const auto menu = capture_until("menu", [&](const eng::Image& im) {
+    return difference(im, refs->menu, Box{x, y, 60}) < 4 && difference(im, refs->menu) < difference(im, refs->workshop);
+  });
   ASSERT_TRUE(menu) << "could not read the window";
   EXPECT_EQ(menu->width, kWidth);
   EXPECT_EQ(menu->height, kHeight);
   const double menu_to_menu = difference(*menu, refs->menu), menu_to_work = difference(*menu, refs->workshop);
   EXPECT_LT(menu_to_menu, menu_to_work) << "the window does not show the menu";
 
-  // Click Play where it is on screen (X counts y from the top).
-  const int x = static_cast<int>(std::lround(refs->play.x)), y = static_cast<int>(std::lround(kHeight - refs->play.y));
-  run("xdotool mousemove --window " + win + " " + std::to_string(x) + " " + std::to_string(y));
-  std::this_thread::sleep_for(200ms);
+  // Click Play, holding the button down for a few frames as a finger would.
+  run("timeout 5 xdotool mousemove --sync --window " + win + " " + std::to_string(x) + " " + std::to_string(y));
   run("xdotool mousedown 1");
   std::this_thread::sleep_for(120ms);
   run("xdotool mouseup 1");
 
-  std::this_thread::sleep_for(6s);  // the fade to black and back, and the first step's controls
-  const auto workshop = capture("workshop");
+  // The fade to black and back, and the first step's controls.
+  const auto workshop = capture_until("workshop", [&](const eng::Image& im) {
+    return difference(im, refs->workshop) < 4 && difference(im, refs->workshop) < difference(im, refs->menu);
+  });
   ASSERT_TRUE(workshop);
   const double work_to_work = difference(*workshop, refs->workshop), work_to_menu = difference(*workshop, refs->menu);
   EXPECT_LT(work_to_work, work_to_menu) << "after the click the window does not show the workshop";

@@ -620,7 +620,7 @@ struct FingerRealWindow : FingerTest {
   }
 };
 
-// The same game in a real window (runs under a display, e.g. xvfb-run; skipped without one).
+// The same game in a real window (runs under a display; skipped without one).
 TEST_F(FingerRealWindow, FiveFingersInAWindow) {
   std::filesystem::create_directories(NAIL_SCREENSHOT_DIR);
   play_five_fingers(*this, h, renderer.get(), std::string(NAIL_SCREENSHOT_DIR) + "/window_" + renderer->backend() + "_");

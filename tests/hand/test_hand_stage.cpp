@@ -343,7 +343,7 @@ TEST_F(HandPictures, EachNailShapeAndAZoom) {
 
 }  // namespace
 
-// The same zoom in a real window (runs under a display, e.g. xvfb-run; skipped without one).
+// The same zoom in a real window (runs under a display; skipped without one).
 TEST(HandRealWindow, ZoomOntoAFingerAndBack) {
   if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "no display";
   test::SceneHarness h{build_hand_scene, {540, 960, false}};

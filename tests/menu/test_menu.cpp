@@ -138,7 +138,7 @@ TEST_F(Menu, PlayClosesTheGateAndHandsOverOnceTheButtonsHaveLeft) {
     SCOPED_TRACE(press_at);
     if (press_at > 1) {
       fresh_launch();
-      h.world.request_reload(0);
+      h.world.request_reload();
       h.step(2);
     }
     h.run_seconds(press_at);
@@ -351,8 +351,7 @@ TEST(MenuExtraButtons, SlideToTheirKeysAndActWhenThePulseEnds) {
   const Case cases[] = {
       {[](GameObject* g) -> C_AnimatedButton* { return g->get<C_ButtonExit>(); }, "Exit", -0.2f, 0.23f, -0.2f, "Saund/UI/Quit", ""},
       {[](GameObject* g) -> C_AnimatedButton* { return g->get<C_ButtonRating>(); }, "Rating", 0.2f, -0.15f, 0.2f, "Saund/UI/Rating",
-       "market://details?id=com.ZandriGames.Varnelle2&referrer=utm_source%3Drate_us%26utm_medium%3Dgame_menu"
-       "%26utm_content%3Dbutton%26utm_campaign%3Dvarnelle"},
+       settings::kRatingPage},
       {[](GameObject* g) -> C_AnimatedButton* { return g->get<C_Button_MoreGames>(); }, "MoreGames", -0.9f, 0.05f, -0.9f, "Saund/UI/Quit", settings::kDeveloperPage},
   };
   fresh_launch();

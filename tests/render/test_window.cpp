@@ -213,7 +213,7 @@ TEST(RealWindow, SameSceneMatchesHeadless) {
   const bool must_run = std::getenv("NAIL_EXPECT_DISPLAY") != nullptr;
   if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
     if (must_run) FAIL() << "NAIL_EXPECT_DISPLAY is set but no display is reachable";
-    GTEST_SKIP() << "no display; the ctest render_real_window_matches_headless runs this under xvfb-run";
+    GTEST_SKIP() << "no display; the ctest render_real_window_matches_headless runs this in a real window";
   }
   Image real, headless;
   std::string backend;

@@ -142,7 +142,7 @@ TEST(GameFlow, PaintDoesNotOutliveTheGameItWasMadeIn) {
   nail->mark_dirty();
 
   const int loads = h.world.scene_loads();
-  h.world.request_reload(0);
+  h.world.request_reload();
   h.step();
   ASSERT_EQ(h.world.scene_loads(), loads + 1);
   h.step();
