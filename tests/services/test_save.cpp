@@ -109,7 +109,8 @@ TEST_F(SaveTest, ASecondSaveInTheSceneDestroysItselfAndLeavesTheFirstRegistered)
   Save* first = Save::Instance.get();
   GameObject* second = h.world.create("Services2");
   second->add<Save>();
+  const ObjectId second_id = second->id();  // `second` is gone after the step
   h.step();
   EXPECT_EQ(Save::Instance.get(), first);
-  EXPECT_FALSE(h.world.alive(second->id()));
+  EXPECT_FALSE(h.world.alive(second_id));
 }
