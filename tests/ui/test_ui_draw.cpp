@@ -174,3 +174,38 @@ TEST(UiDraw, AHeldButtonShowsItsPressedTint) {
   Input::inject_release(st.screen({0, 0}));
   look(kWhite, {255, 255, 0, 255});
 }
+
+TEST(UiDraw, TheHigherCanvasDrawsOnTopAndTakesThePress) {
+  DrawStage st(1080, 1920);
+  ASSERT_TRUE(st.renderer);
+  std::vector<std::string> taps;
+  const auto button_on = [&](GameObject* canvas, const char* name, Color c) {
+    GameObject* go = ui::create_rect(name, canvas, {.size = {300, 300}});
+    go->add<ui::Image>(ui::ImageDef{.color = c});
+    go->add<ui::Button>(ui::ButtonDef{.on_tap = [&taps, name] { taps.push_back(name); }});
+  };
+  button_on(st.canvas_go, "low", Color(0, 1, 0, 1));
+  GameObject* high_go = st.world.create("High canvas");
+  auto* high = high_go->add<ui::Canvas>(ui::CanvasDef{.sort_order = 5});
+  button_on(high_go, "high", Color(0, 0, 1, 1));
+  const struct {
+    const char* name;
+    int high_order;
+    bool high_shown;
+    Rgba colour;
+    const char* tapped;
+  } cases[] = {
+      {"order 5 over order 0", 5, true, kBlue, "high"},
+      {"order -1 under order 0", -1, true, kGreen, "low"},
+      {"the high canvas hidden", 5, false, kGreen, "low"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    high->sort_order = c.high_order;
+    high_go->set_active(c.high_shown);
+    EXPECT_TRUE(near_rgba(DrawStage::at(st.shot(), *st.canvas, {0, 0}), c.colour));
+    taps.clear();
+    st.tap({0, 0});
+    EXPECT_EQ(taps, std::vector<std::string>{c.tapped});
+  }
+}
