@@ -11,6 +11,7 @@
 #include "engine/core/world.h"
 #include "hand/C_BG.h"
 #include "hand/C_HandColor.h"
+#include "hand/C_Mehndi.h"
 #include "hand/C_NailForm.h"
 
 using eng::Task;
@@ -21,6 +22,7 @@ void C_HandConstructor::f_Init() {
   if (auto* bg = w.find_component<C_BG>()) bg->f_Init();
   if (auto* form = w.find_component<C_NailForm>()) form->f_Init();
   if (auto* color = w.find_component<C_HandColor>()) color->f_Init();
+  if (auto* mehndi = w.find_component<C_Mehndi>()) mehndi->f_Init();
 }
 
 void C_HandConstructor::f_StartGame() {

@@ -263,17 +263,23 @@ void build_panels(SceneContext& ctx) {
   // Step 3: the skin colours (picked) and the henna patterns beside them.
   std::vector<std::vector<Layer>> hand_pics;
   Taps hand_taps;
-  for (size_t k = 0; k < 4; ++k) {
+  for (size_t k = 0; k < kHennaFirstItem; ++k) {
     hand_pics.push_back(one(art::kPanelDiscSprite, skin && k < skin->mc_handColor.size() ? skin->mc_handColor[k] : Color::white()));
     hand_taps.emplace_back();
   }
-  for (const auto& henna : pictures(art::kPanelHennaSprite, art::kPanelHennaCount)) {
-    hand_pics.push_back(henna);
+  // Each pattern and ring on a skin-coloured bead, then the remove item (build_adornments binds them).
+  const Color bead = skin && skin->mc_handColor.size() > 1 ? skin->mc_handColor[1] : Color::white();
+  for (int k = 0; k < art::kHennaCount; ++k) {
+    hand_pics.push_back({{art::kPanelDiscSprite, bead}, {art::kHennaSprite[k]}});
     hand_taps.push_back(pending("henna patterns"));
   }
+  hand_pics.push_back(one(art::kPanelRemoveSprite));
+  hand_taps.push_back(pending("henna patterns"));
   C_PanelCanvasDecor* hand = decor("PanelHand", "Hand", hand_pics, hand_taps, cycle_skin);
   // Step 4: the rings.
-  const auto rings = pictures(art::kPanelRingSprite, art::kPanelRingCount);
+  std::vector<std::vector<Layer>> rings;
+  for (int k = 0; k < art::kRingKindCount; ++k) rings.push_back({{art::kPanelDiscSprite, bead}, {art::kRingSprite[k]}});
+  rings.push_back(one(art::kPanelRemoveSprite));
   C_PanelCanvasDecor* ring = decor("PanelRing", "Ring", rings, Taps(rings.size(), pending("rings")), nullptr);
   if (ui) {
     ui->c_panelCharacter = character;

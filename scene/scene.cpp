@@ -16,5 +16,6 @@ void build_scene(eng::World& world) {
   build_fingers(ctx);
   build_panels(ctx);
   build_paint(ctx);
+  build_adornments(ctx);
   build_photo(ctx);
 }

@@ -39,7 +39,11 @@ void build_hand(SceneContext& ctx);     // nail library, the hand on its stage, 
 void build_fingers(SceneContext& ctx);  // finger buttons, close-up fingers, finger controller
 void build_panels(SceneContext& ctx);   // the tool panels of the workshop steps, on one UI canvas
 void build_paint(SceneContext& ctx);    // instruments, swatches, patterns and ornaments on their panels
+void build_adornments(SceneContext& ctx);  // henna and rings on the hand, bound to their panels
 void build_photo(SceneContext& ctx);    // the photo capture: its camera, the photo frame
+
+// The step-3 panel's first henna item: the skin colours come before it.
+inline constexpr int kHennaFirstItem = 4;
 
 // Sorting layers, back to front.
 namespace sorting {

@@ -12,6 +12,7 @@
 #include "hand/C_Finger.h"
 #include "hand/C_MG_FingerController.h"
 #include "nailart/C_Decor.h"
+#include "scene/scene.h"
 #include "services/LocalAdSdks.h"
 #include "shell/C_Variable.h"
 
@@ -235,6 +236,51 @@ bool decorate_nail(Player& p, int finger, int step) {
   return true;
 }
 
+// Swipes a panel's row a screen width to the left through the real input path and holds still
+// before letting go, so the row stops at its right end instead of gliding.
+bool swipe_left(Player& p, const std::string& panel) {
+  GameObject* card = World::current() ? World::current()->find_by_name(panel) : nullptr;
+  GameObject* list = card ? card->find_child("List") : nullptr;
+  const std::optional<Vec2> at = list ? ui::tap_point(*list) : std::nullopt;
+  Camera* cam = Camera::main();
+  if (!at || !cam) return false;
+  const float w = static_cast<float>(cam->pixel_width());
+  Input::inject_press(*at);
+  p.step();
+  for (int i = 1; i <= 12; ++i) {
+    Input::inject_move({at->x - w * static_cast<float>(i) / 12, at->y});
+    p.step();
+  }
+  p.step(10);
+  Input::inject_release({at->x - w, at->y});
+  p.step(20);
+  return true;
+}
+
+// Step 3: the mandala on the back of the hand, dragged up and far to the right: it stops on the
+// right edge of its area.
+bool henna(Player& p) {
+  if (!swipe_left(p, "PanelHand") || !p.press("HandItem_" + std::to_string(kHennaFirstItem + 2))) return false;
+  p.step(20);
+  if (!p.stroke("Mehndi", {{0, 0}, {0.03f, 0.01f}, {0.08f, 0.02f}, {0.2f, 0.03f}})) return false;
+  p.step(20);
+  return true;
+}
+
+// Step 4: a gold band on the index finger, a flower on the ring finger, a heart on the little
+// finger, then the index finger's band swapped for a stack.
+bool rings(Player& p) {
+  const std::pair<int, int> put[4] = {{0, 1}, {2, 3}, {3, 4}, {4, 1}};
+  for (const auto& [kind, finger] : put) {
+    if (kind == 4 && !swipe_left(p, "PanelRing")) return false;
+    if (!p.press("RingItem_" + std::to_string(kind))) return false;
+    p.step(10);
+    if (!p.press("RingButton_" + std::to_string(finger))) return false;
+    p.step(20);
+  }
+  return true;
+}
+
 bool fail(const char* what) {
   std::printf("autoplay stopped: %s\n", what);
   return false;
@@ -256,6 +302,8 @@ bool play_game(Player& p) {
         if (!p.press(button)) return fail("no cycling button");
         p.step(frames_in(0.3f));
       }
+    if (s == 3 && !henna(p)) return fail("cannot place the henna");
+    if (s == 4 && !rings(p)) return fail("cannot put the rings on");
     p.phase("step-" + std::to_string(s));
     if (!p.press("ButtonNext")) return fail("no Next button");
   }

@@ -28,8 +28,8 @@ SVG_DIR = os.path.join(os.path.dirname(HERE), "svg")
 
 
 def generator_modules():
-    import nails, hand, ornaments, decor, backgrounds, menu, buttons, panels, paint_tools  # noqa: E401
-    return [nails, hand, ornaments, decor, backgrounds, menu, buttons, panels, paint_tools]
+    import nails, hand, ornaments, decor, backgrounds, menu, buttons, panels, paint_tools, adornments  # noqa: E401
+    return [nails, hand, ornaments, decor, backgrounds, menu, buttons, panels, paint_tools, adornments]
 
 
 def handwritten_items():

@@ -2,6 +2,7 @@
 # places on the hand and on the close-up fingers, sprite sizes, pivots, and the resource path of
 # every image outside the nail library. Also the composed previews of the contact sheet, which
 # place the images with these same numbers so a wrong number shows as a misplaced nail.
+import adornments
 import backgrounds
 import buttons
 import decor
@@ -99,6 +100,7 @@ def header():
     out.extend(ornaments.header_lines())
     out.extend(panels.header_lines())
     out.extend(paint_tools.header_lines())
+    out.extend(adornments.header_lines())
     w("}  // namespace art")
     return "\n".join(out) + "\n"
 

@@ -1,8 +1,9 @@
 # The workshop's tool panels: the soft card every panel and item sits on (one white nine-slice,
 # tinted by the game), the swatch disc for skin and lacquer colours (white, tinted), and the item
-# pictures of the set-up and painting steps that have no image of their own elsewhere: characters,
-# henna patterns, rings and the four painting instruments. Small images on purpose: a panel
-# item is about 120 reference pixels and the start-up memory budget is nearly spent.
+# pictures of the set-up and painting steps that have no image of their own elsewhere: characters
+# and the four painting instruments (the henna and ring items show the pictures worn on the hand,
+# adornments.py). Small images on purpose: a panel item is about 120 reference pixels and the
+# start-up memory budget is nearly spent.
 import math
 
 import svgkit as K
@@ -13,18 +14,13 @@ CARD = 96           # nine-slice card: panel backs and item frames
 CARD_BORDER = 40
 DISC = 64           # swatch disc
 ICON = 88           # characters and instruments
-SMALL_ICON = 72     # henna and rings
 
 PANEL_CARD = "Sprite/Panel/Card"
 PANEL_DISC = "Sprite/Panel/Disc"
 CHARACTER = "Sprite/Panel/Character_{}"
-HENNA = "Sprite/Panel/Henna_{}"
-RING = "Sprite/Panel/Ring_{}"
 INSTRUMENT = "Sprite/Panel/Instrument_{}"
 
 CHARACTER_COUNT = 4
-HENNA_COUNT = 4
-RING_COUNT = 4
 INSTRUMENT_COUNT = 4  # brush, spray, pattern stamp, sponge (the eraser)
 
 
@@ -102,86 +98,6 @@ def character_svg(i):
     return doc.svg()
 
 
-# --- henna: four patterns in warm henna brown on a round cream tile -------------------------
-
-HENNA_INK = "#a0522d"
-
-
-def _henna_tile(doc):
-    doc.add(K.circle(50, 51, 44, fill=PLUM, opacity=0.18, filter=doc.blur(2)))
-    doc.add(K.circle(50, 50, 44, fill=doc.linear([(0, "#fff8ee"), (1, "#f7e4cc")]),
-                     stroke="#e2c29c", stroke_width=3))
-
-
-def henna_svg(i):
-    doc = K.Doc(100, 100, (SMALL_ICON, SMALL_ICON))
-    _henna_tile(doc)
-    ink = dict(fill="none", stroke=HENNA_INK, stroke_width=3, stroke_linecap="round",
-               stroke_linejoin="round")
-    parts = []
-    if i == 0:  # mandala
-        parts.append(K.circle(50, 50, 7, fill=HENNA_INK))
-        parts.append(K.circle(50, 50, 16, **ink))
-        for k in range(8):
-            a = math.radians(k * 45)
-            x, y = 50 + 24 * math.cos(a), 50 + 24 * math.sin(a)
-            parts.append(K.path(K.petal(x, y, 16, 9, k * 45 + 90), **ink))
-        parts.append(K.circle(50, 50, 34, stroke_dasharray="2 6", **ink))
-    elif i == 1:  # vine with leaves
-        parts.append(K.path("M22,80 Q40,60 36,44 Q32,26 54,22 Q74,20 78,36", **ink))
-        for x, y, a in ((33, 66, -30), (40, 46, 40), (46, 26, -50), (66, 24, 30), (76, 40, 80)):
-            parts.append(K.path(K.leaf(x, y, 14, 7, a), **ink))
-        parts.append(K.circle(60, 62, 6, **ink))
-        parts.append(K.circle(60, 62, 2, fill=HENNA_INK))
-    elif i == 2:  # paisley
-        parts.append(K.path("M52,20 Q80,34 72,62 Q64,82 44,78 Q26,72 32,54 Q38,40 54,46 "
-                            "Q64,52 56,62", **ink))
-        parts.append(K.path("M50,30 Q68,40 64,58", **ink))
-        for k in range(5):
-            parts.append(K.circle(40 + k * 2, 58 + k * 3 - (k * k) * 0.6, 1.8, fill=HENNA_INK))
-        parts.append(K.circle(48, 60, 5, **ink))
-    else:  # dots and arches
-        for r in (14, 24, 34):
-            parts.append(K.path(f"M{50 - r},62 A{r},{r} 0 0 1 {50 + r},62", **ink))
-        for k in range(7):
-            a = math.radians(180 + k * 30)
-            parts.append(K.circle(50 + 40 * math.cos(a), 62 + 40 * math.sin(a) * 0.9, 2.6,
-                                  fill=HENNA_INK))
-        parts.append(K.circle(50, 62, 5, fill=HENNA_INK))
-        parts.append(K.path("M30,74 L70,74", **ink))
-    doc.add(*parts)
-    return doc.svg()
-
-
-# --- rings: a gold band, each with its own stone ---------------------------------------------
-
-RING_STONES = [PINK, SKY, MINT, LILAC]
-
-
-def ring_svg(i):
-    doc = K.Doc(100, 100, (SMALL_ICON, SMALL_ICON))
-    gold = doc.linear([(0, "#fff0b8"), (0.5, GOLD), (1, GOLD_DEEP)])
-    doc.add(K.ellipse(50, 64, 30, 26, fill="none", stroke=PLUM, stroke_width=11, opacity=0.2,
-                      transform="translate(0,3)"))
-    doc.add(K.ellipse(50, 64, 30, 26, fill="none", stroke=gold, stroke_width=10))
-    doc.add(K.ellipse(50, 64, 30, 26, fill="none", stroke=K.shade(GOLD_DEEP, 0.2),
-                      stroke_width=1.5))
-    doc.add(K.path("M30,52 Q40,42 54,40", fill="none", stroke="#ffffff", stroke_width=3,
-                   stroke_linecap="round", opacity=0.7))
-    stone = RING_STONES[i]
-    doc.add(K.path("M36,36 L44,22 L56,22 L64,36 L50,48 Z", fill=K.shade(GOLD_DEEP, 0.1)))
-    if i % 2 == 0:
-        doc.add(K.path(K.star(50, 26, 8, 18, 12, -90, 0.1),
-                       fill=doc.linear([(0, K.tint(stone, 0.5)), (1, stone)]),
-                       stroke=K.shade(stone, 0.4), stroke_width=2))
-    else:
-        doc.add(K.path(K.heart(50, 26, 34), fill=doc.linear([(0, K.tint(stone, 0.5)),
-                                                             (1, stone)]),
-                       stroke=K.shade(stone, 0.4), stroke_width=2))
-    doc.add(K.circle(44, 20, 3.5, fill="#ffffff", opacity=0.9))
-    return doc.svg()
-
-
 # --- instruments: brush, spray, pattern stamp, sponge (the eraser) ----------------------------------------
 
 
@@ -238,10 +154,6 @@ def items():
            Item(PANEL_DISC, disc_svg(), DISC, DISC, family="panel")]
     out += [Item(CHARACTER.format(i), character_svg(i), ICON, ICON, family="panel")
             for i in range(CHARACTER_COUNT)]
-    out += [Item(HENNA.format(i), henna_svg(i), SMALL_ICON, SMALL_ICON, family="panel")
-            for i in range(HENNA_COUNT)]
-    out += [Item(RING.format(i), ring_svg(i), SMALL_ICON, SMALL_ICON, family="panel")
-            for i in range(RING_COUNT)]
     out += [Item(INSTRUMENT.format(i), instrument_svg(i), ICON, ICON, family="panel")
             for i in range(INSTRUMENT_COUNT)]
     return out
@@ -262,12 +174,6 @@ def header_lines():
         f"inline constexpr int kPanelCharacterCount = {CHARACTER_COUNT};",
         f"inline constexpr const char* kPanelCharacterSprite[{CHARACTER_COUNT}] = "
         f"{_strs(CHARACTER, CHARACTER_COUNT)};",
-        f"inline constexpr int kPanelHennaCount = {HENNA_COUNT};",
-        f"inline constexpr const char* kPanelHennaSprite[{HENNA_COUNT}] = "
-        f"{_strs(HENNA, HENNA_COUNT)};",
-        f"inline constexpr int kPanelRingCount = {RING_COUNT};",
-        f"inline constexpr const char* kPanelRingSprite[{RING_COUNT}] = "
-        f"{_strs(RING, RING_COUNT)};",
         "// Brush, spray, pattern stamp, eraser.",
         f"inline constexpr int kPanelInstrumentCount = {INSTRUMENT_COUNT};",
         f"inline constexpr const char* kPanelInstrumentSprite[{INSTRUMENT_COUNT}] = "
