@@ -113,6 +113,22 @@ C_Ring* build_rings(World& w, GameObject* hand) {
   return ring;
 }
 
+// Items <prefix><first> .. <prefix><first + count - 1> choose 0 .. count - 1; the one after them
+// removes.
+template <class C>
+void bind_row(World& w, const std::string& prefix, int first, int count, Ref<C> c, void (C::*choose)(int),
+              void (C::*remove)()) {
+  for (int k = 0; k <= count; ++k)
+    if (ui::Button* b = item(w, prefix + std::to_string(first + k)))
+      b->on_tap = [c, k, count, choose, remove] {
+        if (!c) return;
+        if (k < count)
+          (c.get()->*choose)(k);
+        else
+          (c.get()->*remove)();
+      };
+}
+
 }  // namespace
 
 void build_adornments(SceneContext& ctx) {
@@ -124,23 +140,8 @@ void build_adornments(SceneContext& ctx) {
   if (ctx.ui) ctx.ui->c_ring = ring.get();
 
   // Step 3: the skin colours come first, then one item per pattern and the remove item.
-  for (int k = 0; k <= art::kHennaCount; ++k)
-    if (ui::Button* b = item(w, "HandItem_" + std::to_string(kHennaFirstItem + k)))
-      b->on_tap = [mehndi, k] {
-        if (!mehndi) return;
-        if (k < art::kHennaCount)
-          mehndi->f_ChoiseMehndi(k);
-        else
-          mehndi->f_DisableMehndi();
-      };
+  bind_row(w, "HandItem_", kHennaFirstItem, art::kHennaCount, mehndi, &C_Mehndi::f_ChoiseMehndi,
+           &C_Mehndi::f_DisableMehndi);
   // Step 4: one item per ring kind, then the remove item.
-  for (int k = 0; k <= art::kRingKindCount; ++k)
-    if (ui::Button* b = item(w, "RingItem_" + std::to_string(k)))
-      b->on_tap = [ring, k] {
-        if (!ring) return;
-        if (k < art::kRingKindCount)
-          ring->SelectRing(k);
-        else
-          ring->RemoveRing();
-      };
+  bind_row(w, "RingItem_", 0, art::kRingKindCount, ring, &C_Ring::SelectRing, &C_Ring::RemoveRing);
 }

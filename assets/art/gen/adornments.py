@@ -1,9 +1,9 @@
 # What the child puts on the whole hand at set-up: henna patterns for the back of the hand and
 # rings for the fingers. Henna is drawn in a deep henna brown with a thin cream halo, so it reads
-# on the lightest and on the deepest skin tone alike; each pattern is rasterised at the size it
-# shows on the hand at rest (one image pixel per reference pixel), and its place on the back of
-# the hand comes from the hand's own outline (hand.py). Rings are seen from above, lying across a
-# finger that points up the image; the scene scales each to the width of its finger.
+# on the lightest and on the deepest skin tone alike; each pattern is rasterised close to the size
+# it shows on the hand at rest, and its place on the back of the hand is given in the hand's own
+# units. Rings are seen from above, lying across a finger that points up the image; the scene
+# scales each to the width of its finger (ring_places, from the fingers of hand.py).
 import math
 
 import hand as H
@@ -19,8 +19,10 @@ INK_WARM = "#8e3b1c"     # the lighter stain of fine fill work
 HALO = "#fff1df"
 
 # Reference pixels per hand unit at rest: the stage scales the hand by 0.85, and the screen is
-# 640 reference pixels per world unit.
+# 640 reference pixels per world unit. Patterns are rasterised a little under that (HENNA_DENSITY)
+# to stay inside the start-up memory budget; the renderer draws them at their size in hand units.
 REF_PER_HAND = 0.85 * 640
+HENNA_DENSITY = 0.9
 
 #            name        width, height (hand units)
 PATTERNS = [("paisley", 0.27, 0.33),
@@ -33,8 +35,8 @@ PATTERNS = [("paisley", 0.27, 0.33),
 # The back of the hand, in hand units about the hand's pivot (y up): the part between the
 # knuckles and the wrist where a pattern lies flat. A pattern's centre may go wherever the whole
 # pattern stays inside it.
-BACK_LEFT, BACK_RIGHT = -0.20, 0.25
-BACK_BOTTOM, BACK_TOP = -0.40, 0.34
+BACK_LEFT, BACK_RIGHT = -0.17, 0.19
+BACK_BOTTOM, BACK_TOP = -0.38, 0.31
 
 
 def pattern_area(w, h):
@@ -206,7 +208,7 @@ DRAW = [paisley, vines, mandala, dots, florals, lace]
 
 def pattern_px(i):
     _, w, h = PATTERNS[i]
-    return int(round(w * REF_PER_HAND)), int(round(h * REF_PER_HAND))
+    return int(round(w * REF_PER_HAND * HENNA_DENSITY)), int(round(h * REF_PER_HAND * HENNA_DENSITY))
 
 
 def henna_svg(i):
@@ -341,7 +343,7 @@ def items():
     out = []
     for i in range(len(PATTERNS)):
         w, h = pattern_px(i)
-        out.append(Item(HENNA.format(i), henna_svg(i), w, h, ppu=REF_PER_HAND, family="henna"))
+        out.append(Item(HENNA.format(i), henna_svg(i), w, h, ppu=REF_PER_HAND * HENNA_DENSITY, family="henna"))
     out += [Item(RING.format(i), ring_svg(i), RING_W, RING_H, ppu=RING_PPU, family="ring")
             for i in range(len(KINDS))]
     out.append(Item(REMOVE, remove_svg(), 72, 72, family="panel"))
