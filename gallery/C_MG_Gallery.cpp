@@ -162,10 +162,14 @@ Task C_MG_Gallery::UpdatePicturesAnim() {
   blockSwitchPage = false;
 }
 
+int32_t C_MG_Gallery::position_of(const C_PhotoFrame* frame) const {
+  for (int32_t i = 0; frame && i < frame_count(); ++i)
+    if (photosFrames[static_cast<size_t>(i)].get() == frame) return i;
+  return -1;
+}
+
 void C_MG_Gallery::OnPhotoFrameSelected(C_PhotoFrame& frame) {
-  int32_t position = -1;
-  for (int32_t i = 0; i < frame_count(); ++i)
-    if (photosFrames[static_cast<size_t>(i)].get() == &frame) position = i;
+  const int32_t position = position_of(&frame);
   if (position < 0) return;
   if (galleryState == GalleryState::Screenshots) {
     if (selectedPhotoFrame) return;
@@ -180,10 +184,7 @@ void C_MG_Gallery::OnPhotoFrameSelected(C_PhotoFrame& frame) {
   sortingTag = character->VariantSortingTag(index);
   if (c_buttonHome) c_buttonHome->f_DiactivButton();
   if (c_buttonBack) c_buttonBack->f_ActivButton();
-  galleryState = GalleryState::Screenshots;
-  totalPages = GetTotalPages();
-  currentPage = 1;
-  restart_page_refresh();
+  open_level(GalleryState::Screenshots);
 }
 
 void C_MG_Gallery::HidePrevNextButtons() {
@@ -217,10 +218,8 @@ void C_MG_Gallery::paging_buttons_in() {
 }
 
 int32_t C_MG_Gallery::selected_index() const {
-  for (int32_t i = 0; i < frame_count(); ++i)
-    if (photosFrames[static_cast<size_t>(i)].get() == selectedPhotoFrame.get() && selectedPhotoFrame)
-      return gallery::item_index(i, frame_count(), currentPage);
-  return -1;
+  const int32_t position = position_of(selectedPhotoFrame.get());
+  return position < 0 ? -1 : gallery::item_index(position, frame_count(), currentPage);
 }
 
 void C_MG_Gallery::CloseZoomedScreenshot() {
@@ -263,7 +262,11 @@ void C_MG_Gallery::ShareScreenshot() {
 void C_MG_Gallery::f_Back() {
   if (c_buttonHome) c_buttonHome->f_ActivButton();
   if (c_buttonBack) c_buttonBack->f_DiactivButton();
-  galleryState = GalleryState::Tags;
+  open_level(GalleryState::Tags);
+}
+
+void C_MG_Gallery::open_level(GalleryState state) {
+  galleryState = state;
   totalPages = GetTotalPages();
   currentPage = 1;
   restart_page_refresh();

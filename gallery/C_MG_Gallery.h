@@ -100,9 +100,11 @@ class C_MG_Gallery : public eng::Component, public ControllerPort, public Galler
  private:
   int32_t frame_count() const { return static_cast<int32_t>(photosFrames.size()); }
   int32_t item_count() const;
-  int32_t selected_index() const;  // the zoomed photo's index in the store, or -1
+  int32_t position_of(const C_PhotoFrame* frame) const;  // its place in photosFrames, or -1
+  int32_t selected_index() const;                         // the zoomed photo's index in the store, or -1
   void place_anchors();
   void restart_page_refresh();
+  void open_level(GalleryState state);  // page 1 of that level, through a page refresh
   void zoom_buttons_away();
   void paging_buttons_in();
   bool zoomClosing_ = false;

@@ -26,40 +26,26 @@ void C_PhotoFrame::zoom(float t) {
 
 eng::Task C_PhotoFrame::IEShowAnim() {
   trans().set_rotation(eng::Quat::about_z_degrees(eng::random().range(-kMaxTiltDegrees, kMaxTiltDegrees)));
-  const eng::Time& time = game_object().world().time();
-  eng::Ramp r(0, 1, animSpeed, eng::End::Passed);
-  while (r.step(time.delta)) {
-    place(r.value());
-    co_await eng::next_frame();
-  }
+  return move(0, 1, &C_PhotoFrame::place, false, nullptr);
 }
 
-eng::Task C_PhotoFrame::IEHideAnim() {
-  const eng::Time& time = game_object().world().time();
-  eng::Ramp r(1, 0, animSpeed, eng::End::Passed);
-  while (r.step(time.delta)) {
-    place(r.value());
-    co_await eng::next_frame();
-  }
-}
+eng::Task C_PhotoFrame::IEHideAnim() { return move(1, 0, &C_PhotoFrame::place, false, nullptr); }
 
-eng::Task C_PhotoFrame::IEZoomInAnim() {
-  const eng::Time& time = game_object().world().time();
-  eng::Ramp r(0, 1, animSpeed, eng::End::Passed);
-  while (r.step(time.delta)) {
-    zoom(r.value());
-    co_await eng::next_frame();
-  }
-}
+eng::Task C_PhotoFrame::IEZoomInAnim() { return move(0, 1, &C_PhotoFrame::zoom, false, nullptr); }
 
 eng::Task C_PhotoFrame::IEZoomOutAnim(std::function<void()> onAnimEnd) {
+  return move(1, 0, &C_PhotoFrame::zoom, true, std::move(onAnimEnd));
+}
+
+eng::Task C_PhotoFrame::move(float from, float to, void (C_PhotoFrame::*apply)(float), bool backInLine,
+                             std::function<void()> onAnimEnd) {
   const eng::Time& time = game_object().world().time();
-  eng::Ramp r(1, 0, animSpeed, eng::End::Passed);
+  eng::Ramp r(from, to, animSpeed, eng::End::Passed);
   while (r.step(time.delta)) {
-    zoom(r.value());
+    (this->*apply)(r.value());
     co_await eng::next_frame();
   }
-  trans().local_position.z = 0;
+  if (backInLine) trans().local_position.z = 0;
   if (onAnimEnd) onAnimEnd();
 }
 

@@ -42,7 +42,7 @@ class C_PhotoFrame : public eng::Component, public eng::PointerHandler {
   eng::SpriteRenderer* FrameSR() const { return frameSR.get(); }
   eng::SpriteRenderer* Photo() const { return photo.get(); }
 
-  // Show (only a frame whose object is active takes part).
+  // Show (only a frame whose object is active takes part). The tilt is drawn as the show starts.
   void f_ActivButton();
   // Hide, from wherever a show under way has got to.
   void f_DiactivButton();
@@ -58,4 +58,8 @@ class C_PhotoFrame : public eng::Component, public eng::PointerHandler {
   eng::Transform& trans() const { return mt_trans ? *mt_trans : transform(); }
   void place(float t);
   void zoom(float t);
+  // The one move of all four: curve time from `from` to `to` at animSpeed, written by `apply`;
+  // then z back to 0 if asked, then the call.
+  eng::Task move(float from, float to, void (C_PhotoFrame::*apply)(float), bool backInLine,
+                 std::function<void()> onAnimEnd);
 };
