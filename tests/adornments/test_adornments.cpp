@@ -1,10 +1,14 @@
 // Henna and rings in the whole scene, driven through the real input path on a fixed step: the
 // pattern's choice, its clamped drag during the henna step only and what a press reaches once it
 // is removed; rings put on, swapped, reused from their pool and taken off, the ring targets'
-// switching and gate, and each ring's pose whatever the hand's own turn.
+// switching and gate, and each ring's pose whatever the hand's own turn; and the mouse doing
+// both in a real window.
 #include <gtest/gtest.h>
+#include <SDL.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "art_layout.h"
@@ -12,8 +16,10 @@
 #include "engine/input/input.h"
 #include "engine/input/pointer_handler.h"
 #include "engine/physics/collider.h"
+#include "engine/platform/window.h"
 #include "engine/render/camera.h"
 #include "engine/render/image.h"
+#include "engine/render/renderer.h"
 #include "engine/render/sprite.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/ui/scroll_list.h"
@@ -294,6 +300,92 @@ TEST_F(Adornments, EachRingLandsOnItsKindsPoseForItsFingerWhateverTheHandsTurn) 
     EXPECT_EQ(r->transform.local_scale, s.GetScale(c.finger));
     const Quat q = r->transform.rotation(), want = s.GetRotation(c.finger);
     EXPECT_NEAR(std::abs(q.x * want.x + q.y * want.y + q.z * want.z + q.w * want.w), 1.f, 1e-4f);
+  }
+}
+
+
+// One mouse event at a screen point (origin bottom-left), delivered through the window.
+void mouse(Window& win, test::SceneHarness& h, Uint32 type, Vec2 screen) {
+  SDL_Event e{};
+  e.type = type;
+  const auto x = static_cast<Sint32>(screen.x);
+  const auto y = static_cast<Sint32>(static_cast<float>(win.pixel_height()) - screen.y);
+  if (type == SDL_MOUSEMOTION) {
+    e.motion.windowID = SDL_GetWindowID(win.sdl_window());
+    e.motion.state = SDL_BUTTON_LMASK;
+    e.motion.x = x;
+    e.motion.y = y;
+  } else {
+    e.button.windowID = SDL_GetWindowID(win.sdl_window());
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.button.x = x;
+    e.button.y = y;
+  }
+  ASSERT_EQ(SDL_PushEvent(&e), 1);
+  win.pump();
+  h.step();
+}
+
+void click(Window& win, test::SceneHarness& h, Vec2 screen) {
+  mouse(win, h, SDL_MOUSEBUTTONDOWN, screen);
+  mouse(win, h, SDL_MOUSEBUTTONUP, screen);
+  h.run_seconds(0.2f);
+}
+
+TEST(AdornmentsRealWindow, TheMouseDragsTheHennaAndPutsOnAndSwapsARing) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  test::SceneHarness h(nullptr, {.width = 540, .height = 960});
+  std::unique_ptr<Window> window = Window::create({.width = 540, .height = 960, .resizable = false});
+  ASSERT_TRUE(window && window->sdl_window());
+  window->add_event_listener([](const SDL_Event& e) { Input::handle_sdl_event(e); });
+  std::unique_ptr<Renderer> renderer = Renderer::create(*window, {}, &h.world);
+  ASSERT_TRUE(renderer);
+  h.load();
+  h.step();
+  auto show_step = [&](int step) {
+    C_GameMananger::mc_this->mg_bgGame->set_active(true);
+    C_UIController::mc_this->f_DiactivButton();
+    game_state().m_idStepLevel = step;
+    C_UIController::mc_this->f_ActivButton();
+    h.run_seconds(2.5f);
+  };
+  auto at = [&](const std::string& name) {
+    // An item of a row: scroll the row until it shows.
+    GameObject* go = h.world.find_by_name(name);
+    GameObject* list = go && go->parent() && go->parent()->parent() ? go->parent()->parent() : nullptr;
+    if (auto* l = list ? list->get<ui::ScrollList>() : nullptr)
+      for (float p : {0.f, 0.25f, 0.5f, 0.75f, 1.f}) {
+        l->set_position(p);
+        h.step();
+        if (h.screen_of(name)) break;
+      }
+    const auto p = h.screen_of(name);
+    EXPECT_TRUE(p) << name;
+    return p.value_or(Vec2{});
+  };
+  show_step(3);
+  C_Mehndi& mehndi = *C_Mehndi::mc_this;
+  click(*window, h, at("HandItem_" + std::to_string(kHennaFirstItem)));
+  ASSERT_EQ(mehndi.selectedMehndi, &mehndi.mehndis[0]);
+  const Vec2 from = at("Mehndi");
+  const Vec2 to{from.x + 12, from.y + 18};
+  mouse(*window, h, SDL_MOUSEBUTTONDOWN, from);
+  mouse(*window, h, SDL_MOUSEMOTION, to);
+  mouse(*window, h, SDL_MOUSEMOTION, to);
+  mouse(*window, h, SDL_MOUSEBUTTONUP, to);
+  const Vec2 now = at("Mehndi");
+  EXPECT_NEAR(now.x, to.x, 1.5f);
+  EXPECT_NEAR(now.y, to.y, 1.5f);
+
+  show_step(4);
+  C_Ring& ring = *h.world.find_component<C_Ring>();
+  for (int kind : {2, 3}) {
+    click(*window, h, at("RingItem_" + std::to_string(kind)));
+    click(*window, h, at("RingButton_2"));
+    ASSERT_TRUE(ring.createdRings[2]);
+    EXPECT_EQ(ring.createdRings[2]->first, kind);
+    EXPECT_TRUE(ring.createdRings[2]->second->active_self());
   }
 }
 
