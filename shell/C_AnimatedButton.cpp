@@ -20,7 +20,7 @@ void C_AnimatedButton::write(float value) {
   if (def_.axis == ButtonDef::Axis::X)
     t.local_position = {value, t.local_position.y, 0};
   else
-    t.local_position = {0, value, 0};
+    t.local_position = {def_.keep_cross ? t.local_position.x : 0, value, 0};
 }
 
 void C_AnimatedButton::f_ActivButton() {

@@ -24,6 +24,7 @@ struct ButtonDef {
   bool pulse = true;         // has IEScale
   int click = 4;             // click index of the sound manager
   bool act_at_end = false;   // the action runs when IEScale ends instead of at the press
+  bool keep_cross = false;   // a slide on y keeps the local x instead of writing 0
 };
 
 class C_AnimatedButton : public eng::Component, public ButtonPort, public eng::PointerHandler {

@@ -11,6 +11,7 @@
 #include "engine/render/sprite.h"
 #include "gallery/C_MG_Gallery.h"
 #include "gallery/ScreenshotManager.h"
+#include "gallery/gallery_buttons.h"
 #include "shell/C_Variable.h"
 #include "tests/support/scene_harness.h"
 
@@ -361,4 +362,52 @@ TEST_F(Gallery, ZoomOutCallsBackOnceWithTheFrameBackInLine) {
   gallery().start_task("IEZoomOutAnim", f.IEZoomOutAnim(nullptr));
   h.run_seconds(1.2f);
   EXPECT_EQ(f.transform().local_position.z, 0);
+}
+
+TEST_F(Gallery, PageButtonTakesPressesOnlyWhileInteractable) {
+  GameObject* obj = h.world.create("RealNext");
+  auto* next = obj->add<C_ButtonNextPage>();
+  next->spriteRenderer = obj->add<SpriteRenderer>();
+  next->gallery = &gallery();
+  gallery().f_Activate();
+  h.run_seconds(0.1f);
+  next->f_ActivButton();
+  h.run_seconds(1.1f);
+  const int32_t page = gallery().currentPage;
+
+  next->Interactable(false);
+  EXPECT_EQ(next->spriteRenderer->color, next->nonInteractableColor);
+  next->on_press();
+  EXPECT_EQ(next->running_count("IEScale"), 0);
+  EXPECT_EQ(gallery().currentPage, page);
+
+  next->Interactable(true);
+  EXPECT_EQ(next->spriteRenderer->color, next->interactableColor);
+  next->on_press();
+  EXPECT_EQ(next->running_count("IEScale"), 1);
+  EXPECT_EQ(gallery().currentPage, page + 1);
+  EXPECT_TRUE(gallery().blockSwitchPage);
+}
+
+TEST_F(Gallery, ZoomButtonSlidesOnYKeepingXAndCallsBackWhenOut) {
+  GameObject* obj = h.world.create("RealClose");
+  auto* close = obj->add<C_ButtonClose>();
+  obj->transform.local_position = {0.3f, -0.5f, 0};
+  close->f_ActivButton();
+  h.run_seconds(1.1f);
+  EXPECT_EQ(obj->transform.local_position, (Vec3{0.3f, 0, 0}));
+  int calls = 0;
+  close->f_DiactivButton([&] { ++calls; });
+  h.run_seconds(0.9f);
+  EXPECT_EQ(calls, 0);
+  h.run_seconds(0.2f);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(obj->transform.local_position, (Vec3{0.3f, -0.5f, 0}));
+  // A slide in before the slide out has ended cancels the call.
+  close->f_ActivButton();
+  h.run_seconds(0.5f);
+  close->f_DiactivButton([&] { ++calls; });
+  close->f_ActivButton();
+  h.run_seconds(1.5f);
+  EXPECT_EQ(calls, 1);
 }
