@@ -29,6 +29,7 @@
 #include "shell/C_GameMananger.h"
 #include "shell/C_UIController.h"
 #include "shell/C_Variable.h"
+#include "tests/support/mouse.h"
 #include "tests/support/scene_harness.h"
 
 using namespace eng;
@@ -304,27 +305,8 @@ TEST_F(Adornments, EachRingLandsOnItsKindsPoseForItsFingerWhateverTheHandsTurn) 
 }
 
 
-// One mouse event at a screen point (origin bottom-left), delivered through the window.
 void mouse(Window& win, test::SceneHarness& h, Uint32 type, Vec2 screen) {
-  SDL_Event e{};
-  e.type = type;
-  const auto x = static_cast<Sint32>(screen.x);
-  const auto y = static_cast<Sint32>(static_cast<float>(win.pixel_height()) - screen.y);
-  if (type == SDL_MOUSEMOTION) {
-    e.motion.windowID = SDL_GetWindowID(win.sdl_window());
-    e.motion.state = SDL_BUTTON_LMASK;
-    e.motion.x = x;
-    e.motion.y = y;
-  } else {
-    e.button.windowID = SDL_GetWindowID(win.sdl_window());
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-    e.button.x = x;
-    e.button.y = y;
-  }
-  ASSERT_EQ(SDL_PushEvent(&e), 1);
-  win.pump();
-  h.step();
+  ASSERT_TRUE(test::send_mouse(win, h, type, screen));
 }
 
 void click(Window& win, test::SceneHarness& h, Vec2 screen) {

@@ -1,0 +1,16 @@
+// The left mouse button sent through a real window to a scene harness, as a player's mouse would.
+#pragma once
+#include <cstdint>
+
+#include "engine/core/math.h"
+#include "engine/platform/window.h"
+#include "tests/support/scene_harness.h"
+
+namespace test {
+
+// Pushes one SDL mouse event (button down, button up, or motion with the left button `held`) at a
+// screen point (pixels, origin bottom-left), pumps the window and steps one frame. False if SDL
+// refused the event.
+bool send_mouse(eng::Window& win, SceneHarness& h, uint32_t sdl_type, eng::Vec2 screen, bool held = true);
+
+}  // namespace test
