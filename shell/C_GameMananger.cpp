@@ -47,7 +47,10 @@ Task C_GameMananger::IEStartGame() {
   start_task("IEDonePreloader", IEDonePreloader());
 }
 
-Task C_GameMananger::IEStartPreloader() {
+Task C_GameMananger::IEStartPreloader() { return fade_to_black(false); }
+
+// Shows the fade layer and fades to black; a finished game then reloads under the black.
+Task C_GameMananger::fade_to_black(bool then_reload) {
   if (mh_preloader) mh_preloader->set_active(true);
   const eng::Time& time = game_object().world().time();
   eng::RampD fade(0, 1, kFadeRate, eng::End::Reached);
@@ -55,6 +58,7 @@ Task C_GameMananger::IEStartPreloader() {
     set_overlay(static_cast<float>(fade.value()));
     co_await eng::next_frame();
   }
+  if (then_reload) reload_under_black();
 }
 
 Task C_GameMananger::fade_from_black(bool show_workshop) {
@@ -121,16 +125,7 @@ Task C_GameMananger::IEReturnHend() {
 
 void C_GameMananger::ReturnToMainMenu() { start_task("IEDoneGameBackToMenu", IEDoneGameBackToMenu()); }
 
-Task C_GameMananger::IEDoneGameBackToMenu() {
-  if (mh_preloader) mh_preloader->set_active(true);
-  const eng::Time& time = game_object().world().time();
-  eng::RampD fade(0, 1, kFadeRate, eng::End::Reached);
-  while (fade.step(time.delta)) {
-    set_overlay(static_cast<float>(fade.value()));
-    co_await eng::next_frame();
-  }
-  reload_under_black();
-}
+Task C_GameMananger::IEDoneGameBackToMenu() { return fade_to_black(true); }
 
 // The reload lands at the end of this frame, after it is drawn: the black stays up for this last
 // frame, and the reloaded scene's start hides it.

@@ -43,6 +43,7 @@ class C_GameMananger : public eng::Component {
 
  private:
   void set_overlay(float alpha);
+  eng::Task fade_to_black(bool then_reload);
   eng::Task fade_from_black(bool show_workshop);
   void reload_under_black();  // ends a game: the menu comes back by a scene reload
 };
