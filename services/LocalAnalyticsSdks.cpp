@@ -75,7 +75,7 @@ void LocalAnalyticsSdk::LogEvent(std::string_view name, const std::vector<SdkPar
   eng::json::Json j = record("analytics");
   j["event"] = std::string(name);
   eng::json::Json p = eng::json::Json::object();
-  for (const auto& [key, value] : parameters) std::visit([&p, &key](const auto& x) { p[key] = x; }, value);
+  for (const auto& [key, value] : parameters) std::visit([&p, &k = key](const auto& x) { p[k] = x; }, value);
   j["params"] = std::move(p);
   EventLog::Shared().Append(j);
 }
