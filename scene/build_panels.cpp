@@ -1,8 +1,9 @@
 // Scene part: the tool panels of the workshop steps on one UI canvas, wired to the step
 // controller. Each panel is a soft card across the bottom of the screen (it fits the width at
 // every shape) that slides up from below; most hold a scrolling row of item cards, each with a
-// picture of what it chooses. Leans on the hand appearance controllers (built by build_hand) and
-// the sound manager (build_buttons), found once here at build time.
+// picture of what it chooses. Leans on the hand appearance controllers (built by build_hand), the
+// sound manager (build_buttons), found once here at build time, and the character presenter
+// (build_character).
 //
 //   PanelCanvas                       eng::ui::Canvas, FadeCover (the fade over the panels)
 //     PanelCharacter, PanelNail, PanelBackground, PanelHand, PanelRing     steps 0..4
@@ -41,6 +42,7 @@
 #include "shell/C_SaundMananger.h"
 #include "shell/C_UIController.h"
 #include "shell/C_Variable.h"
+#include "shell/Character.h"
 #include "shell/FadeCover.h"
 
 using namespace eng;
@@ -245,10 +247,15 @@ void build_panels(SceneContext& ctx) {
   };
   using Taps = std::vector<std::function<void()>>;
 
-  // Step 0: the characters.
-  const auto characters = pictures(art::kPanelCharacterSprite, art::kPanelCharacterCount);
-  C_PanelCanvasDecor* character = decor("PanelCharacter", "Character", characters,
-                                        Taps(characters.size(), pending("characters")), nullptr);
+  // Step 0: the characters, each item showing that character's face (its gallery icon) and
+  // choosing it by its index.
+  const auto characters = pictures(art::kCharacterIcon, art::kCharacterCount);
+  Taps choose;
+  for (int k = 0; k < art::kCharacterCount; ++k)
+    choose.push_back([c = Ref<Character>(ctx.character), k] {
+      if (c) c->SwitchCharacterVariantTo(k);
+    });
+  C_PanelCanvasDecor* character = decor("PanelCharacter", "Character", characters, choose, nullptr);
   // Step 1: the nail shapes, each a lacquered nail of that shape; picked by the button or a tap.
   std::vector<std::vector<Layer>> shapes;
   for (int s = 0; s < art::kNailShapeCount; ++s)

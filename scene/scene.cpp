@@ -14,6 +14,7 @@ void build_scene(eng::World& world) {
   build_menu(ctx);
   build_hand(ctx);
   build_fingers(ctx);
+  build_character(ctx);
   build_panels(ctx);
   build_paint(ctx);
   build_adornments(ctx);

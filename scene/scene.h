@@ -11,6 +11,7 @@ class C_UIController;
 class C_ButtonNext;
 class C_HandConstructor;
 class C_SaundMananger;
+class Character;
 
 // What the parts of the builder share while the scene is being built.
 struct SceneContext {
@@ -27,6 +28,7 @@ struct SceneContext {
   C_SaundMananger* sound = nullptr;   // the sound manager
   C_ButtonNext* next = nullptr;       // the workshop's Next button
   C_HandConstructor* hand = nullptr;  // the hand stage
+  Character* character = nullptr;  // the step-0 panel's entries choose its variants by index
 };
 
 void build_scene(eng::World& world);
@@ -37,6 +39,7 @@ void build_buttons(SceneContext& ctx);  // sound manager and the workshop's navi
 void build_menu(SceneContext& ctx);     // the main menu
 void build_hand(SceneContext& ctx);     // nail library, the hand on its stage, backgrounds
 void build_fingers(SceneContext& ctx);  // finger buttons, close-up fingers, finger controller
+void build_character(SceneContext& ctx);  // the characters, their stage, sparkles and confetti
 void build_panels(SceneContext& ctx);   // the tool panels of the workshop steps, on one UI canvas
 void build_paint(SceneContext& ctx);    // instruments, swatches, patterns and ornaments on their panels
 void build_adornments(SceneContext& ctx);  // henna and rings on the hand, bound to their panels

@@ -24,7 +24,7 @@ void SkeletonAnimation::initialize() {
   atlas_.reset();
   if (!skeleton_data) return;
   skeleton_ = std::make_unique<Skeleton>(skeleton_data);
-  atlas_ = skeleton_data->texture ? skeleton_data->texture : Resources::texture(skeleton_data->atlas);
+  atlas_ = skeleton_data->texture;  // or loaded by path at the first step: only once it is shown
   if (!animation_name.empty()) {
     playing_ = skeleton_data->animation(animation_name);
     if (!playing_)
@@ -42,7 +42,7 @@ void SkeletonAnimation::pose() {
   if (playing_loop_) {
     if (d > 0) t = std::fmod(time_, d);
   } else if (time_ >= d) {
-    t = d;
+    t = time_ = d;
     complete_ = true;
   }
   skeleton_->setup_pose();
@@ -51,6 +51,7 @@ void SkeletonAnimation::pose() {
 }
 
 void SkeletonAnimation::step(float dt) {
+  if (skeleton_ && !atlas_ && !skeleton_data->atlas.empty()) atlas_ = Resources::texture(skeleton_data->atlas);
   if (!skeleton_ || !playing_ || complete_) return;
   time_ += dt * time_scale;
   pose();

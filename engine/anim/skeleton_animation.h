@@ -30,13 +30,15 @@ class SkeletonAnimation : public Cloneable<SkeletonAnimation, Renderable>, publi
   // Replaces the posed skeleton with a new one of skeleton_data in its setup pose (none when
   // skeleton_data is none), then plays animation_name from time 0 with the loop flag as it is
   // now, posing its first frame at once. An unknown name is logged once and leaves the setup pose.
+  // The atlas is the data's texture, or else loaded by its path at the first step, so a skeleton
+  // that is never shown costs no picture.
   void initialize();
 
   // The skeleton being shown, or none before initialize() or without data.
   const Skeleton* skeleton() const { return skeleton_.get(); }
   // The animation playing, or none.
   const SkeletonAnimationData* playing() const { return playing_; }
-  // Seconds the present animation has played (not wrapped).
+  // Seconds the present animation has played (a loop's time is not wrapped; once stops at the end).
   float track_time() const { return time_; }
   // True once an animation played without loop has reached its end (it holds the last pose).
   bool complete() const { return complete_; }

@@ -228,7 +228,7 @@ TEST(SkeletonPlay, LoopingWrapsWhilePlayingOnceHoldsTheEnd) {
     anim->loop = c.loop;
     anim->initialize();
     for (int i = 0; i < 150; ++i) world.run_frame(1 / 60.f);  // 2.5 s of a 2 s animation
-    EXPECT_NEAR(anim->track_time(), c.loop ? 2.5f : 2.0f, 0.02f);
+    EXPECT_NEAR(anim->track_time(), c.loop ? 2.5f : 2.0f, c.loop ? 0.02f : 0.f);  // once stops at the end
     EXPECT_NEAR(anim->skeleton()->find_bone("arm")->rotation, c.arm_deg, 0.1f);
     EXPECT_NEAR(anim->skeleton()->find_slot("hand")->color.a, c.alpha, 0.01f);
     EXPECT_EQ(anim->complete(), c.complete);

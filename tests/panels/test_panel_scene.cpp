@@ -170,17 +170,17 @@ TEST(PanelScene, AnItemOfAFeatureStillToComeChangesNothingAndSaysSoOnce) {
   test::SceneHarness h;
   h.load();
   h.step();
-  show_step(h, 0);
-  const std::string line = "Panel item: characters are not in the game yet";
+  show_step(h, 4);
+  const std::string line = "Panel item: rings are not in the game yet";
   const Color tint = C_HandColor::mc_this->ms_handSpriteRenderer->color;
   int before = 0;
   for (const std::string& l : log_lines()) before += l == line;
-  for (const char* item : {"CharacterItem_0", "CharacterItem_2"}) ASSERT_TRUE(h.press(item));
+  for (const char* item : {"RingItem_0", "RingItem_2"}) ASSERT_TRUE(h.press(item));
   int after = 0;
   for (const std::string& l : log_lines()) after += l == line;
   EXPECT_EQ(after, before == 0 ? 1 : before) << "one line for the feature, however often it is tapped";
   EXPECT_EQ(C_HandColor::mc_this->ms_handSpriteRenderer->color, tint);
-  EXPECT_EQ(game_state().m_idStepLevel, 0);
+  EXPECT_EQ(game_state().m_idStepLevel, 4);
 }
 
 // ---- in a real window, by mouse --------------------------------------------------------------

@@ -1,7 +1,7 @@
-// Autoplay: plays a whole game headless at a fixed 60 fps step through the real input path,
-// prints "phase NAME" and writes NAME.png for every phase it reaches, then prints the engine log.
-// Later games play on unpictured until five minutes of play have passed on the application clock,
-// the first play-time milestone. Exits non-zero when a game stops short of where it should go.
+// Autoplay: plays two whole games headless, each with another character, at a fixed 60 fps step
+// through the real input path, prints "phase NAME" and writes NAME.png for every phase it reaches
+// (the second game's with "-2"), then prints the engine log. Later games play on unpictured until
+// five minutes of play have passed on the application clock, the first play-time milestone. Exits non-zero when a game stops short of where it should go.
 //
 //   build/tools/autoplay OUT_DIR [--width W --height H] [--test-ads]
 //
@@ -37,12 +37,20 @@ int main(int argc, char** argv) {
   game->world->load_scene(build_scene);
 
   autoplay::Player player(*game->world, game->renderer.get(), out);
-  bool ok = autoplay::play_game(player);
+  // Two pictured games, each with another character (the second one's pictures get "-2" names).
+  bool ok = true;
+  int games = 0;
+  for (int character : {1, 3}) {
+    const int loads = game->world->scene_loads();
+    ok = ok && autoplay::play_game(player, character) && autoplay::back_to_menu(player, loads);
+    if (ok) ++games;
+  }
   autoplay::Player unpictured(*game->world, nullptr, "");
   unpictured.quiet = true;
-  for (int games = 1; ok && real_time_since_startup() < 5 * 60; ++games) {
-    ok = autoplay::back_to_menu(unpictured, game->world->scene_loads()) && autoplay::play_game(unpictured);
-    if (ok) std::printf("game %d played\n", games + 1);
+  while (ok && real_time_since_startup() < 5 * 60) {
+    const int loads = game->world->scene_loads();
+    ok = autoplay::play_game(unpictured, games % 4) && autoplay::back_to_menu(unpictured, loads);
+    if (ok) std::printf("game %d played\n", ++games);
   }
   std::printf("---- engine log\n");
   for (const auto& line : log_lines()) std::printf("%s\n", line.c_str());

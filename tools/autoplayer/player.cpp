@@ -14,7 +14,9 @@
 #include "nailart/C_Decor.h"
 #include "scene/scene.h"
 #include "services/LocalAdSdks.h"
+#include "shell/C_GameMananger.h"
 #include "shell/C_Variable.h"
+#include "shell/Character.h"
 
 using namespace eng;
 
@@ -285,9 +287,33 @@ bool fail(const char* what) {
   std::printf("autoplay stopped: %s\n", what);
   return false;
 }
+
+// The character choice of step 0: a tap on the panel's item of that character.
+bool choose_character(Player& p, int index) {
+  Character* c = p.world().find_component<Character>();
+  if (!c || !p.press("CharacterItem_" + std::to_string(index))) return false;
+  return c->selectedCharacterVariantIndex == index;
+}
+
+// After the photo: the celebration is pictured once the fade has cleared and the confetti is in
+// the air (back_to_menu then waits for the reload).
+bool play_ending(Player& p, World& w) {
+  auto celebrating = [&] {
+    Character* c = w.find_component<Character>();
+    C_GameMananger* gm = C_GameMananger::mc_this.get();
+    const SkeletonAnimation* a = c ? c->skeletonAnimation.get() : nullptr;
+    if (!a || !a->playing() || !gm || !gm->mh_spriteRenderer) return false;
+    const auto& chosen = c->CharacterVariants()[static_cast<size_t>(c->selectedCharacterVariantIndex)];
+    return a->playing()->name == chosen->FinalAnimationName() && gm->mh_spriteRenderer->color.a <= 0;
+  };
+  if (!p.wait_for(celebrating, 6)) return fail("the celebration did not show");
+  p.step(40);  // the confetti is high in the air
+  p.phase("celebration");
+  return true;
+}
 }  // namespace
 
-bool play_game(Player& p) {
+bool play_game(Player& p, int character) {
   if (!p.wait_for([] { return C_Variable::mc_this && game_state().m_activButton; }, 3)) return fail("no menu");
   p.step(240);  // the menu's intro (bottles, stickers) and buttons settle
   p.phase("menu");
@@ -297,6 +323,10 @@ bool play_game(Player& p) {
   const std::pair<const char*, int> cycles[5] = {{nullptr, 0}, {"CycleNail", 5}, {"CycleBackground", 5}, {"CycleSkin", 4}, {nullptr, 0}};
   for (int s = 0; s <= 4; ++s) {
     if (!p.at_step(s, 8)) return fail("set-up step did not show");
+    if (s == 0 && character >= 0) {
+      if (!choose_character(p, character)) return fail("the character item did not choose its character");
+      p.step(54);  // the new character's greeting is waving
+    }
     if (const auto [button, options] = cycles[s]; button)
       for (int i = 0; i < options + 2; ++i) {
         if (!p.press(button)) return fail("no cycling button");
@@ -340,9 +370,7 @@ bool play_game(Player& p) {
   if (!p.wait_for([&] { return frame->transform.local_scale.x >= C_ScreenchotPhoto::kGrowTo; }, 3)) return fail("the photo frame did not pop up");
   p.phase("photo");
   if (!p.wait_for([&] { return !frame->active_self(); }, 8)) return fail("the ending did not start");
-  p.step(frames_in(2.f));  // the fade back in, and the character cheering
-  p.phase("celebration");
-  return true;
+  return play_ending(p, p.world());
 }
 
 bool back_to_menu(Player& p, int scene_loads_before) {

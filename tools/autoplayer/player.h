@@ -42,6 +42,7 @@ class Player {
   // position in fractions of the screen height; false if the object is not on screen.
   bool stroke(const std::string& object, const std::vector<eng::Vec2>& offsets);
   bool stroke(const eng::GameObject* object, const std::vector<eng::Vec2>& offsets);
+  eng::World& world() { return world_; }
   bool quiet = false;  // no "phase" lines
   // Draw only the frames that are pictured (a headless software renderer at phone size is slow).
   bool skip_frames_between_phases = true;
@@ -56,8 +57,10 @@ class Player {
   std::map<std::string, int> seen_;
 };
 
-// Plays one whole game from the menu; false (with a printed reason) if it stops short.
-bool play_game(Player& p);
+// Plays one whole game from the menu to the reload after the celebration, choosing character
+// `character` at step 0 (-1: keeps the greeting's first one); false (with a printed reason) if it
+// stops short.
+bool play_game(Player& p, int character = -1);
 // After a game: Home from the finished hand (unless the game already reloaded) and wait for the
 // menu of the reloaded scene; false (with a printed reason) if it does not come.
 bool back_to_menu(Player& p, int scene_loads_before);

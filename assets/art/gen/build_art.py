@@ -6,6 +6,9 @@
 #   build_art.py list                        resource paths, one a line (for CMake)
 #   build_art.py header OUT.h                only the layout header (cheap, no rasterising)
 #   build_art.py build --resources DIR --work DIR --sheet PNG [--jobs N] [--rsvg PATH]
+#
+# Generators may also give data_files(): text resources (the skeleton files) written beside the
+# images.
 import argparse
 import concurrent.futures
 import hashlib
@@ -29,7 +32,17 @@ SVG_DIR = os.path.join(os.path.dirname(HERE), "svg")
 
 def generator_modules():
     import nails, hand, ornaments, decor, backgrounds, menu, buttons, panels, paint_tools, adornments  # noqa: E401
-    return [nails, hand, ornaments, decor, backgrounds, menu, buttons, panels, paint_tools, adornments]
+    import characters
+    return [nails, hand, ornaments, decor, backgrounds, menu, buttons, panels, paint_tools, adornments, characters]
+
+
+def data_files():
+    """Text resources some generators write beside the images: (path with extension, text)."""
+    out = []
+    for mod in generator_modules():
+        if hasattr(mod, "data_files"):
+            out.extend(mod.data_files())
+    return out
 
 
 def handwritten_items():
@@ -179,6 +192,8 @@ def build(args):
         raise SystemExit("art: " + "\n".join(failed))
 
     write_if_changed(os.path.join(args.resources, "sprite_meta.json"), meta_json(items))
+    for path, text in data_files():
+        write_if_changed(os.path.join(args.resources, path), text)
     if args.header:
         write_if_changed(args.header, header_text())
     if args.sheet and (jobs or not os.path.exists(args.sheet)):

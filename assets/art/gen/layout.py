@@ -5,6 +5,7 @@
 import adornments
 import backgrounds
 import buttons
+import characters
 import decor
 import hand
 import menu
@@ -95,6 +96,7 @@ def header():
     w("")
     out.extend(backgrounds.header_lines())
     out.extend(buttons.header_lines())
+    out.extend(characters.header_lines())
     out.extend(menu.header_lines())
     out.extend(decor.header_lines())
     out.extend(ornaments.header_lines())

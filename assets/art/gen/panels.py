@@ -1,7 +1,7 @@
 # The workshop's tool panels: the soft card every panel and item sits on (one white nine-slice,
 # tinted by the game), the swatch disc for skin and lacquer colours (white, tinted), and the item
-# pictures of the set-up and painting steps that have no image of their own elsewhere: characters
-# and the four painting instruments (the henna and ring items show the pictures worn on the hand,
+# pictures of the set-up and painting steps that have no image of their own elsewhere: the four
+# painting instruments (the henna and ring items show the pictures worn on the hand,
 # adornments.py). Small images on purpose: a panel item is about 120 reference pixels and the
 # start-up memory budget is nearly spent.
 import math
@@ -13,14 +13,12 @@ from palette import (BLUSH, CORAL, GOLD, GOLD_DEEP, Item, LILAC, MINT, PEACH, PI
 CARD = 96           # nine-slice card: panel backs and item frames
 CARD_BORDER = 40
 DISC = 64           # swatch disc
-ICON = 88           # characters and instruments
+ICON = 88           # instruments
 
 PANEL_CARD = "Sprite/Panel/Card"
 PANEL_DISC = "Sprite/Panel/Disc"
-CHARACTER = "Sprite/Panel/Character_{}"
 INSTRUMENT = "Sprite/Panel/Instrument_{}"
 
-CHARACTER_COUNT = 4
 INSTRUMENT_COUNT = 4  # brush, spray, pattern stamp, sponge (the eraser)
 
 
@@ -49,52 +47,6 @@ def disc_svg():
                      stroke="#c7bdc6", stroke_width=2))
     doc.add(K.ellipse(c - 8, c - 10, 9, 6, fill="#ffffff", opacity=0.9,
                       transform=f"rotate(-35 {K.f(c - 8)} {K.f(c - 10)})"))
-    return doc.svg()
-
-
-# --- characters: four friendly faces, skin light to deep, each with her own hair ------------
-
-CHARACTERS = [
-    # skin, hair, hair style
-    ("#fde3d3", "#f7c948", "bun"),
-    ("#f1c29f", "#8a4b2a", "bob"),
-    ("#c68a62", "#2f2230", "puffs"),
-    ("#8d5a3f", "#b04df0", "long"),
-]
-
-
-def character_svg(i):
-    skin, hair, style = CHARACTERS[i]
-    doc = K.Doc(100, 100, (ICON, ICON))
-    line = K.shade(skin, 0.35)
-    hline = K.shade(hair, 0.35)
-    back = []
-    if style == "long":
-        back.append(K.path("M22,48 Q18,88 30,92 L70,92 Q82,88 78,48 Z", fill=hair,
-                           stroke=hline, stroke_width=2.5))
-    if style == "bob":
-        back.append(K.path("M20,52 Q18,80 30,80 L70,80 Q82,80 80,52 Z", fill=hair,
-                           stroke=hline, stroke_width=2.5))
-    if style == "puffs":
-        for x in (18, 82):
-            back.append(K.circle(x, 34, 15, fill=hair, stroke=hline, stroke_width=2.5))
-    if style == "bun":
-        back.append(K.circle(50, 14, 13, fill=hair, stroke=hline, stroke_width=2.5))
-    doc.add(*back)
-    doc.add(K.path("M38,78 L62,78 L64,96 L36,96 Z", fill=skin, stroke=line, stroke_width=2.5))
-    doc.add(K.ellipse(50, 52, 29, 31, fill=skin, stroke=line, stroke_width=2.5))
-    # fringe
-    doc.add(K.path("M21,50 Q20,22 50,20 Q80,22 79,50 Q66,36 50,34 Q34,36 21,50 Z", fill=hair,
-                   stroke=hline, stroke_width=2.5, stroke_linejoin="round"))
-    doc.add(K.path("M30,34 Q40,26 52,26", fill="none", stroke="#ffffff", stroke_width=3,
-                   stroke_linecap="round", opacity=0.5))
-    for x in (39, 61):
-        doc.add(K.ellipse(x, 55, 4.2, 5.4, fill=PLUM))
-        doc.add(K.circle(x + 1.5, 53, 1.5, fill="#ffffff"))
-        doc.add(K.ellipse(x + (-5 if x < 50 else 5), 64, 5, 3, fill=CORAL, opacity=0.45))
-    doc.add(K.path("M43,67 Q50,73 57,67", fill="none", stroke=PLUM, stroke_width=2.8,
-                   stroke_linecap="round"))
-    doc.add(K.path("M36,96 Q50,84 64,96 Z", fill=[PINK, LILAC, MINT, SKY][i], opacity=0.9))
     return doc.svg()
 
 
@@ -152,8 +104,6 @@ def items():
     b = CARD_BORDER
     out = [Item(PANEL_CARD, card_svg(), CARD, CARD, border=(b, b, b, b), family="panel"),
            Item(PANEL_DISC, disc_svg(), DISC, DISC, family="panel")]
-    out += [Item(CHARACTER.format(i), character_svg(i), ICON, ICON, family="panel")
-            for i in range(CHARACTER_COUNT)]
     out += [Item(INSTRUMENT.format(i), instrument_svg(i), ICON, ICON, family="panel")
             for i in range(INSTRUMENT_COUNT)]
     return out
@@ -171,9 +121,6 @@ def header_lines():
         f'inline constexpr const char* kPanelCardSprite = "{PANEL_CARD}";',
         f"inline constexpr int kPanelCardBorderPx = {CARD_BORDER};",
         f'inline constexpr const char* kPanelDiscSprite = "{PANEL_DISC}";',
-        f"inline constexpr int kPanelCharacterCount = {CHARACTER_COUNT};",
-        f"inline constexpr const char* kPanelCharacterSprite[{CHARACTER_COUNT}] = "
-        f"{_strs(CHARACTER, CHARACTER_COUNT)};",
         "// Brush, spray, pattern stamp, eraser.",
         f"inline constexpr int kPanelInstrumentCount = {INSTRUMENT_COUNT};",
         f"inline constexpr const char* kPanelInstrumentSprite[{INSTRUMENT_COUNT}] = "
