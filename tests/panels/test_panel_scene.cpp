@@ -170,17 +170,20 @@ TEST(PanelScene, AnItemOfAFeatureStillToComeChangesNothingAndSaysSoOnce) {
   test::SceneHarness h;
   h.load();
   h.step();
-  show_step(h, 4);
-  const std::string line = "Panel item: rings are not in the game yet";
+  show_step(h, 7);
+  // The brush sizes, shown as the brush shows them.
+  h.world.find_by_name("PanelDrawing")->get<C_PanelCanvasDrawing>()->f_ActivPanel();
+  h.run_seconds(1);
+  const std::string line = "Panel item: brush sizes are not in the game yet";
   const Color tint = C_HandColor::mc_this->ms_handSpriteRenderer->color;
   int before = 0;
   for (const std::string& l : log_lines()) before += l == line;
-  for (const char* item : {"RingItem_0", "RingItem_2"}) ASSERT_TRUE(h.press(item));
+  for (const char* item : {"BrushSizeItem_0", "BrushSizeItem_2"}) ASSERT_TRUE(h.press(item));
   int after = 0;
   for (const std::string& l : log_lines()) after += l == line;
   EXPECT_EQ(after, before == 0 ? 1 : before) << "one line for the feature, however often it is tapped";
   EXPECT_EQ(C_HandColor::mc_this->ms_handSpriteRenderer->color, tint);
-  EXPECT_EQ(game_state().m_idStepLevel, 4);
+  EXPECT_EQ(game_state().m_idStepLevel, 7);
 }
 
 // ---- in a real window, by mouse --------------------------------------------------------------
