@@ -18,6 +18,7 @@
 #include "nailart/C_Decor.h"
 #include "nailart/C_SpriteNail.h"
 #include "shell/C_Variable.h"
+#include "tests/support/mouse.h"
 #include "tests/support/scene_harness.h"
 
 using namespace eng;
@@ -27,27 +28,7 @@ namespace {
 struct Mouse {
   Window& win;
   test::SceneHarness& h;
-  void send(Uint32 type, Vec2 screen, bool held) {
-    SDL_Event e{};
-    e.type = type;
-    const Sint32 x = static_cast<Sint32>(screen.x);
-    const Sint32 y = static_cast<Sint32>(static_cast<float>(win.pixel_height()) - screen.y);
-    if (type == SDL_MOUSEMOTION) {
-      e.motion.windowID = SDL_GetWindowID(win.sdl_window());
-      e.motion.x = x;
-      e.motion.y = y;
-      e.motion.state = held ? SDL_BUTTON_LMASK : 0;
-    } else {
-      e.button.windowID = SDL_GetWindowID(win.sdl_window());
-      e.button.button = SDL_BUTTON_LEFT;
-      e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-      e.button.x = x;
-      e.button.y = y;
-    }
-    ASSERT_EQ(SDL_PushEvent(&e), 1);
-    win.pump();
-    h.step();
-  }
+  void send(Uint32 type, Vec2 screen, bool held) { ASSERT_TRUE(test::send_mouse(win, h, type, screen, held)); }
   void click(Vec2 at) {
     send(SDL_MOUSEBUTTONDOWN, at, true);
     send(SDL_MOUSEBUTTONUP, at, false);
