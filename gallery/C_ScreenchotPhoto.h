@@ -13,13 +13,6 @@
 
 class C_HandConstructor;
 
-// What the photo needs from the character presenter: the tag of the variant chosen this game.
-class SortingTagSource {
- public:
-  virtual ~SortingTagSource() = default;
-  virtual std::string GetSelectedCharacterVariantTag() const = 0;
-};
-
 class C_ScreenchotPhoto : public eng::Component, public ControllerPort, public PhotoPort {
  public:
   // Frame growth, shrink and turn rates, per second.

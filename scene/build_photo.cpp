@@ -15,6 +15,7 @@
 #include "hand/C_HandConstructor.h"
 #include "scene/scene.h"
 #include "shell/C_GameMananger.h"
+#include "shell/Character.h"
 
 using namespace eng;
 
@@ -63,6 +64,7 @@ void build_photo(SceneContext& ctx) {
   cam->far_clip = 10 + kFarthestInPhoto;
 
   auto* photo = w.create("PhotoCapture")->add<C_ScreenchotPhoto>();
+  if (ctx.character) photo->character = ctx.character;  // photos are kept under the chosen character's tag
   C_BG* bg = w.find_component<C_BG>();
   photo->ms_background = bg ? bg->ms_bgSpriteRenderer : nullptr;
   for (int k : {0, -1, 1}) {

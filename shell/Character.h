@@ -14,7 +14,7 @@
 #include "shell/CharacterVariant.h"
 #include "shell/ports.h"
 
-class Character : public eng::Component, public CharacterPort {
+class Character : public eng::Component, public CharacterPort, public SortingTagSource {
  public:
   std::vector<CharacterVariantPtr> characterVariants;  // the index is the character's number
   eng::Ref<eng::GameObject> background;                // shown behind the character
@@ -40,7 +40,7 @@ class Character : public eng::Component, public CharacterPort {
   // Takes everything off screen.
   void Deactivate() override;
   // The sorting tag of the chosen variant (photos are stored under it).
-  std::string GetSelectedCharacterVariantTag() const;
+  std::string GetSelectedCharacterVariantTag() const override;
 
  private:
   const CharacterVariant& selected() const;

@@ -61,6 +61,13 @@ class CharacterPort {
   virtual void ActivateFinalAnimation() = 0;
 };
 
+// What the photo needs from the character presenter: the tag of the variant chosen this game.
+class SortingTagSource {
+ public:
+  virtual ~SortingTagSource() = default;
+  virtual std::string GetSelectedCharacterVariantTag() const = 0;
+};
+
 class RingPort {
  public:
   virtual ~RingPort() = default;
