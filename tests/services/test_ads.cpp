@@ -214,9 +214,10 @@ TEST_F(Ads, AFacadeAfterAReloadDoesNotInitialiseTheSdksAgainAndAStraySecondFacad
   AdsPlugin* live = AdsPlugin::Instance.get();
   GameObject* stray = h->world.create("Stray");
   stray->add<AdsPlugin>();
+  const ObjectId stray_id = stray->id();  // the step frees the object
   h->step();
   EXPECT_EQ(AdsPlugin::Instance.get(), live);
-  EXPECT_FALSE(h->world.alive(stray->id()));
+  EXPECT_FALSE(h->world.alive(stray_id));
   EXPECT_EQ(LocalAds::counts().mediationInits, 1);
 }
 
