@@ -318,11 +318,9 @@ void click(Window& win, test::SceneHarness& h, Vec2 screen) {
 TEST(AdornmentsRealWindow, TheMouseDragsTheHennaAndPutsOnAndSwapsARing) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
   test::SceneHarness h(nullptr, {.width = 540, .height = 960});
-  std::unique_ptr<Window> window = Window::create({.width = 540, .height = 960, .resizable = false});
-  ASSERT_TRUE(window && window->sdl_window());
-  window->add_event_listener([](const SDL_Event& e) { Input::handle_sdl_event(e); });
-  std::unique_ptr<Renderer> renderer = Renderer::create(*window, {}, &h.world);
-  ASSERT_TRUE(renderer);
+  test::RealWindow real = test::open_real_window(h, 540, 960);
+  ASSERT_TRUE(real.window && real.renderer);
+  Window* window = real.window.get();
   h.load();
   h.step();
   auto show_step = [&](int step) {

@@ -31,6 +31,7 @@
 #include "shell/C_GameMananger.h"
 #include "shell/C_UIController.h"
 #include "shell/C_Variable.h"
+#include "tests/support/mouse.h"
 #include "tests/support/scene_harness.h"
 
 using namespace eng;
@@ -207,11 +208,9 @@ void click(Window& win, test::SceneHarness& h, Vec2 screen) {
 TEST(PanelRealWindow, TheMouseCyclesShapeBackgroundAndSkinOnTheHand) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
   test::SceneHarness h(nullptr, {.width = 540, .height = 960});
-  std::unique_ptr<Window> window = Window::create({.width = 540, .height = 960, .resizable = false});
-  ASSERT_TRUE(window && window->sdl_window());
-  window->add_event_listener([](const SDL_Event& e) { Input::handle_sdl_event(e); });
-  std::unique_ptr<Renderer> renderer = Renderer::create(*window, {}, &h.world);
-  ASSERT_TRUE(renderer);
+  test::RealWindow real = test::open_real_window(h, 540, 960);
+  ASSERT_TRUE(real.window && real.renderer);
+  Window* window = real.window.get();
   h.load();
   h.step();
 

@@ -3,6 +3,8 @@
 
 #include <SDL.h>
 
+#include "engine/input/input.h"
+
 namespace test {
 
 bool send_mouse(eng::Window& win, SceneHarness& h, uint32_t sdl_type, eng::Vec2 screen, bool held) {
@@ -26,6 +28,15 @@ bool send_mouse(eng::Window& win, SceneHarness& h, uint32_t sdl_type, eng::Vec2 
   win.pump();
   h.step();
   return true;
+}
+
+RealWindow open_real_window(SceneHarness& h, int width, int height) {
+  RealWindow r;
+  r.window = eng::Window::create({.width = width, .height = height, .resizable = false});
+  if (!r.window || !r.window->sdl_window()) return {};
+  r.window->add_event_listener([](const SDL_Event& e) { eng::Input::handle_sdl_event(e); });
+  r.renderer = eng::Renderer::create(*r.window, {}, &h.world);
+  return r;
 }
 
 }  // namespace test
