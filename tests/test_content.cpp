@@ -42,6 +42,11 @@ std::vector<std::string> library_paths() {
   return out;
 }
 
+std::vector<const char*> gallery_buttons() {
+  return {art::kGalleryPrevButton,  art::kGalleryNextButton,   art::kGalleryHomeButton, art::kGalleryBackButton,
+          art::kGalleryCloseButton, art::kGalleryDeleteButton, art::kGalleryShareButton};
+}
+
 // Every other image the scene takes from the layout header.
 std::vector<std::string> layout_paths() {
   std::vector<std::string> out{art::kHandSprite,          art::kMenuBackgroundSprite,
@@ -59,6 +64,10 @@ std::vector<std::string> layout_paths() {
   for (const char* p : art::kMenuDecorationSprite) out.push_back(p);
   for (const char* p : art::kMenuHeartSprite) out.push_back(p);
   for (const char* p : art::kMenuStickerSprite) out.push_back(p);
+  for (const char* p : gallery_buttons()) out.push_back(p);
+  for (const char* p : art::kGalleryIconSprite) out.push_back(p);
+  for (const char* p : {art::kGalleryBackgroundSprite, art::kGalleryFrameCardSprite, art::kGalleryFrameWindowSprite})
+    out.push_back(p);
   return out;
 }
 
@@ -295,9 +304,12 @@ TEST_F(Art, ButtonsAreTouchTargetsOfAtLeast90ReferencePixels) {
   std::ifstream in(kRoot + "/sprite_meta.json");
   ASSERT_TRUE(in) << "sprite_meta.json missing";
   const nlohmann::json meta = nlohmann::json::parse(in);
-  for (const char* name : {art::kPlayButton, art::kGalleryButton, art::kSoundOnButton, art::kSoundOffButton,
-                           art::kExitButton, art::kRatingButton, art::kMoreGamesButton, art::kNextButton,
-                           art::kBackButton, art::kHomeButton, art::kPhotoButton}) {
+  std::vector<const char*> names{art::kPlayButton,    art::kGalleryButton,   art::kSoundOnButton,
+                                 art::kSoundOffButton, art::kExitButton,      art::kRatingButton,
+                                 art::kMoreGamesButton, art::kNextButton,     art::kBackButton,
+                                 art::kHomeButton,     art::kPhotoButton};
+  for (const char* p : gallery_buttons()) names.push_back(p);
+  for (const char* name : names) {
     const eng::Image& im = get(name);
     if (im.empty()) continue;
     const float ref_per_px = 640.f / meta.at(name).at("ppu").get<float>();

@@ -32,8 +32,9 @@ SVG_DIR = os.path.join(os.path.dirname(HERE), "svg")
 
 def generator_modules():
     import nails, hand, ornaments, decor, backgrounds, menu, buttons, panels, paint_tools, adornments  # noqa: E401
-    import characters
-    return [nails, hand, ornaments, decor, backgrounds, menu, buttons, panels, paint_tools, adornments, characters]
+    import characters, gallery  # noqa: E401
+    return [nails, hand, ornaments, decor, backgrounds, menu, buttons, panels, paint_tools, adornments, characters,
+            gallery]
 
 
 def data_files():

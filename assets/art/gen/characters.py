@@ -646,35 +646,51 @@ def setup_world(bones):
     return world
 
 
-def icon_svg(look, parts, bones, slots):
-    """The face in a round frame, composed from the rig's own parts at their setup pose."""
+ARM_SLOTS = {"upper_arm_l", "upper_arm_r", "forearm_l", "forearm_r", "hand_l", "hand_r"}
+
+
+def compose(doc, parts, bones, slots, centre, scale, at, skip=ARM_SLOTS, swap=None):
+    """The rig's parts at their setup pose as SVG in `doc`: the skeleton point `centre` (world
+    units) lands on the picture point `at` (px, y down), `scale` picture px per world unit.
+    `skip` leaves slots out; `swap` maps a slot to another attachment (happy eyes, for one)."""
     by_name = {p.name: p for p in parts}
     world = setup_world(bones)
-    head = world["head"]
-    cx, cy = head[4], head[5] + 0.14  # the middle of the face
+    cx, cy = centre
+    out = []
+    for slot, bone, setup in slots:
+        if slot in skip:
+            continue
+        part = by_name[(swap or {}).get(slot, setup)]
+        a, b_, c, d, tx, ty = world[bone]
+        # part px (y down, origin top-left) -> bone units -> skeleton units -> picture px (y down)
+        px, py = part.pivot
+        k = 1 / PPU
+        # bone point (bx, by) = ((x - px) k, (py - y) k); skeleton = A (bx, by) + t
+        # picture = (at.x + (sx - cx) scale, at.y - (sy - cy) scale)
+        m_a, m_c = a * k * scale, -b_ * k * scale
+        m_b, m_d = -c * k * scale, d * k * scale
+        m_e = at[0] + (a * (-px * k) + b_ * (py * k) + tx - cx) * scale
+        m_f = at[1] - (c * (-px * k) + d * (py * k) + ty - cy) * scale
+        out.append(f'<g transform="matrix({K.f(m_a)} {K.f(m_b)} {K.f(m_c)} {K.f(m_d)} {K.f(m_e)} {K.f(m_f)})">'
+                   f'{part.draw(doc)}</g>')
+    return "".join(out)
+
+
+def face_centre(bones):
+    """The middle of the face in skeleton units (world units at the setup pose)."""
+    head = setup_world(bones)["head"]
+    return head[4], head[5] + 0.14
+
+
+def icon_svg(look, parts, bones, slots):
+    """The face in a round frame, composed from the rig's own parts at their setup pose."""
     scale = ICON / 0.46  # icon px per world unit
     doc = K.Doc(ICON, ICON)
     r = ICON / 2 - 5
     clip = doc.clip(K.circle(ICON / 2, ICON / 2, r))
     bg = doc.radial([(0, K.tint(look.outfit, 0.8)), (1, K.tint(look.outfit, 0.4))])
-    body = [K.circle(ICON / 2, ICON / 2, r, fill=bg)]
-    skip = {"upper_arm_l", "upper_arm_r", "forearm_l", "forearm_r", "hand_l", "hand_r"}
-    for slot, bone, setup in slots:
-        if slot in skip:
-            continue
-        part = by_name[setup]
-        a, b_, c, d, tx, ty = world[bone]
-        # part px (y down, origin top-left) -> bone units -> skeleton units -> icon px (y down)
-        px, py = part.pivot
-        k = 1 / PPU
-        # bone point (bx, by) = ((x - px) k, (py - y) k); skeleton = A (bx, by) + t
-        # icon = (ICON/2 + (sx - cx) scale, ICON/2 - (sy - cy) scale)
-        m_a, m_c = a * k * scale, -b_ * k * scale
-        m_b, m_d = -c * k * scale, d * k * scale
-        m_e = ICON / 2 + (a * (-px * k) + b_ * (py * k) + tx - cx) * scale
-        m_f = ICON / 2 - (c * (-px * k) + d * (py * k) + ty - cy) * scale
-        body.append(f'<g transform="matrix({K.f(m_a)} {K.f(m_b)} {K.f(m_c)} {K.f(m_d)} {K.f(m_e)} {K.f(m_f)})">'
-                    f'{part.draw(doc)}</g>')
+    body = [K.circle(ICON / 2, ICON / 2, r, fill=bg),
+            compose(doc, parts, bones, slots, face_centre(bones), scale, (ICON / 2, ICON / 2))]
     doc.add(f'<g clip-path="{clip}">{"".join(body)}</g>')
     doc.add(K.circle(ICON / 2, ICON / 2, r, fill="none", stroke="#ffffff", stroke_width=6))
     doc.add(K.circle(ICON / 2, ICON / 2, ICON / 2 - 2, fill="none", stroke=K.shade(look.outfit, 0.2),

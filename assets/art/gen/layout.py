@@ -7,6 +7,7 @@ import backgrounds
 import buttons
 import characters
 import decor
+import gallery
 import hand
 import menu
 import nails as N
@@ -103,6 +104,7 @@ def header():
     out.extend(panels.header_lines())
     out.extend(paint_tools.header_lines())
     out.extend(adornments.header_lines())
+    out.extend(gallery.header_lines())
     w("}  // namespace art")
     return "\n".join(out) + "\n"
 

@@ -9,11 +9,12 @@ import subprocess
 import svgkit as K
 
 FAMILY_ORDER = ["nail", "star", "ornament", "abstract", "decor", "hand", "closeup",
-                "background", "menu", "logo", "button", "marker", "overlay", "misc"]
+                "background", "menu", "logo", "button", "marker", "overlay", "gallery", "misc"]
 CELL = {"nail": (132, 176), "star": (132, 176), "ornament": (120, 170), "abstract": (110, 110),
         "decor": (120, 120), "hand": (330, 430), "closeup": (200, 430),
         "background": (225, 400), "menu": (200, 200), "logo": (330, 200), "button": (120, 120),
-        "marker": (120, 120), "overlay": (120, 120), "misc": (150, 150)}
+        "marker": (120, 120), "overlay": (120, 120), "gallery": (180, 200),
+        "misc": (150, 150)}
 LABEL_H = 26
 PAD = 10
 SHEET_W = 2200
