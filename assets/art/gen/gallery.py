@@ -46,6 +46,15 @@ def _bunting(doc, y0, sag, n, colours, phase=0):
            for x in range(-20, BG_W + 21, 10)]
     out.append(K.path(K.smooth_open(pts), fill="none", stroke="#ffffff", stroke_width=3,
                       opacity=0.9))
+    # little warm bulbs on the cord between the pennants
+    for i in range(n + 1):
+        x = 64 + i * (BG_W - 128) / n
+        y = y0 + sag * (1 - ((x - BG_W / 2) / (BG_W / 2 + 20)) ** 2)
+        out.append(K.circle(x, y + 5, 16, fill=doc.radial([(0, "#fff6c0", 0.8),
+                                                          (1, "#fff6c0", 0)])))
+        out.append(K.ellipse(x, y + 6, 5, 6.5, fill="#fff3b0", stroke="#f2c25a",
+                             stroke_width=1.2))
+        out.append(K.circle(x - 1.5, y + 4, 1.6, fill="#ffffff"))
     for i in range(n):
         x = 64 + (i + 0.5) * (BG_W - 128) / n
         y = y0 + sag * (1 - ((x - BG_W / 2) / (BG_W / 2 + 20)) ** 2)
