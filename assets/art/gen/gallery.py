@@ -416,3 +416,69 @@ def header_lines():
         "",
     ]
     return lines
+
+
+# --- contact-sheet mock-ups of the gallery screen -------------------------------------------------
+
+
+def _screen(uris, W, H, cols, rows, pictures, zoom=False):
+    """One gallery screen of W x H reference px: the backdrop cover-scaled, a grid of cards with
+    the given pictures (None: an empty window), and the buttons of that state."""
+    def img(name, x, y, w, h, extra=""):
+        return (f'<image href="{uris[name]}" x="{K.f(x)}" y="{K.f(y)}" width="{K.f(w)}" '
+                f'height="{K.f(h)}" preserveAspectRatio="none" {extra}/>')
+
+    def card(cx, cy, k, pic, tilt):
+        w, h = CARD_W * k, CARD_H * k
+        x, y = cx - w / 2, cy - h / 2
+        inner = img(FRAME_CARD, x, y, w, h) + img(FRAME_WINDOW, x + WINDOW_X * k,
+                                                  y + WINDOW_Y * k, WINDOW * k, WINDOW * k)
+        if pic:
+            inner += img(pic, x + WINDOW_X * k, y + WINDOW_Y * k, WINDOW * k, WINDOW * k)
+        return f'<g transform="rotate({K.f(tilt)},{K.f(cx)},{K.f(cy)})">{inner}</g>'
+
+    bs = max(W / (BG_PX_W / BG_PPU * PPU), H / (BG_PX_H / BG_PPU * PPU))
+    bw, bh = BG_PX_W / BG_PPU * PPU * bs, BG_PX_H / BG_PPU * PPU * bs
+    out = [f'<svg width="{W}" height="{H}" viewBox="0 0 {W} {H}" overflow="hidden">',
+           img(BACKGROUND, (W - bw) / 2, (H - bh) / 2, bw, bh)]
+    k = min(W * 0.86 / cols / CARD_W, H * 0.64 / rows / CARD_H)
+    gx, gy = CARD_W * k * 1.06, CARD_H * k * 1.04
+    tilts = [-3, 2, -1.5, 3.5, 1, -2.5]
+    for r in range(rows):
+        for c in range(cols):
+            i = r * cols + c
+            out.append(card(W / 2 + (c - (cols - 1) / 2) * gx,
+                            H * 0.47 + (r - (rows - 1) / 2) * gy, k,
+                            pictures[i] if i < len(pictures) else None, tilts[i % 6]))
+    b = BUTTON * 0.8
+    if zoom:
+        out.append(f'<rect width="{W}" height="{H}" fill="{PLUM}" opacity="0.2"/>')
+        out.append(card(W / 2, H * 0.45, min(W * 0.8 / CARD_W, H * 0.62 / CARD_H), pictures[0], 0))
+        for i, n in enumerate(("Close", "Delete", "Share")):
+            out.append(img(BUTTON_PATH.format(n), W / 2 + (i - 1) * b * 1.3 - b / 2,
+                           H * 0.84 - b / 2, b, b))
+    else:
+        out.append(img(BUTTON_PATH.format("Prev"), W / 2 - b * 1.6, H * 0.86 - b / 2, b, b))
+        out.append(img(BUTTON_PATH.format("Next"), W / 2 + b * 0.6, H * 0.86 - b / 2, b, b,
+                       'opacity="0.45"'))
+        out.append(img(BUTTON_PATH.format("Home"), 24, 24, b, b))
+    out.append("</svg>")
+    return "".join(out)
+
+
+def preview(uris):
+    """Gallery mock-ups at half size: the characters in portrait and in landscape, and a zoomed
+    card with its three buttons. Returns (svg, width, height)."""
+    icons = [ICON_PATH.format(l.name) for l in C.LOOKS]
+    s = 0.5
+    shots = [(_screen(uris, 720, 1280, 2, 2, icons), 720, 1280, "gallery, portrait"),
+             (_screen(uris, 720, 1280, 2, 2, [None] * 4, zoom=True), 720, 1280,
+              "gallery, zoomed card (empty window)"),
+             (_screen(uris, 1280, 720, 4, 1, icons), 1280, 720, "gallery, landscape")]
+    out, x = [], 0.0
+    for svg, w, h, caption in shots:
+        out.append(f'<g transform="translate({K.f(x)},0) scale({s})">{svg}</g>')
+        out.append(f'<text x="{K.f(x)}" y="{K.f(1280 * s + 14)}" font-family="DejaVu Sans, '
+                   f'sans-serif" font-size="12" fill="#4a3550">{caption}</text>')
+        x += w * s + 16
+    return "".join(out), x, 1280 * s + 20

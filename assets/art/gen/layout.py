@@ -219,6 +219,9 @@ def previews(uris, width):
         x, y = 0.0, y + row_h + 24
         out.append(f'<g transform="translate({K.f(x)},{K.f(y)})">{g}</g>')
         row_h = ph + 16
+        g, gw, gh = gallery.preview(uris)
+        out.append(f'<g transform="translate({K.f(pw + 24)},{K.f(y)})">{g}</g>')
+        row_h = max(row_h, gh + 16)
     defs = f"<defs>{''.join(doc.defs)}</defs>"
     return defs + "".join(out), y + row_h + 10
 
