@@ -309,6 +309,7 @@ BUTTONS = [
 # --- character portraits --------------------------------------------------------------------------
 
 ICON_R = 36                          # corner radius of the portrait card
+WAVE_POSE = (("shoulder_r", 150), ("elbow_r", 38), ("wrist_r", 12))  # degrees
 
 
 def icon_svg(look, parts, bones, slots):
@@ -337,11 +338,14 @@ def icon_svg(look, parts, bones, slots):
             inside.append(K.path(K.heart(x, y + 1, r * 1.2), fill=acc, opacity=0.9))
         else:
             inside.append(K.path(K.sparkle(x, y, r, 0.2), fill="#ffffff", opacity=0.95))
-    # the bust: the face's middle a little above the card's middle, large enough to fill it
+    # the bust: the face's middle a little above the card's middle, large enough to fill it,
+    # and the right hand up, waving hello as in the greeting
     scale = 560.0
     fx, fy = C.face_centre(bones)
-    skip = {"forearm_l", "forearm_r", "hand_l", "hand_r"}
-    bust = C.compose(doc, parts, bones, slots, (fx, fy), scale, (s / 2, s * 0.42), skip=skip)
+    pose = {n: r for n, r in WAVE_POSE}
+    posed = [(n, p, x, y, pose.get(n, r)) for n, p, x, y, r in bones]
+    bust = C.compose(doc, parts, posed, slots, (fx, fy), scale, (s / 2, s * 0.42),
+                     skip={"forearm_l", "hand_l"})
     inside.append(K.group(bust, filter=doc.drop_shadow(0, 4, 5, PLUM, 0.22)))
     doc.add(f'<g clip-path="{clip}">{"".join(inside)}</g>')
     doc.add(K.rect(4, 4, s - 8, s - 8, rx=ICON_R - 4, fill="none", stroke="#ffffff",
