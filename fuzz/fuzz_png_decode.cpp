@@ -2,14 +2,14 @@
 // never crash, leak or touch memory out of bounds; whatever decodes must come back unchanged
 // through encode and decode. Leans on png.cpp (compiled in here with coverage) and libdeflate.
 //
-// Build and run with clang (the option is off by default):
-//   cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNAIL_FUZZ=ON \
-//         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-//   ninja -C build-fuzz fuzz_png_decode
-//   mkdir -p build-fuzz/png_corpus
-//   build-fuzz/fuzz/fuzz_png_decode build-fuzz/png_corpus -max_total_time=60 -max_len=8192
+// The clang sanitizer build (`make asan`) builds every fuzz target and runs each for a few seconds
+// over its kept corpus (fuzz/corpus/<target>/) as the test <target>_corpus. For a longer run:
+//   make asan        # or: cmake -S . -B build-fuzz -G Ninja -DNAIL_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ ...
+//   mkdir -p found && cp fuzz/corpus/fuzz_png_decode/* found/
+//   build-asan/fuzz/fuzz_png_decode found -max_total_time=600 -max_len=8192
 // A crash leaves crash-<hash> in the working directory; replay it with
-//   build-fuzz/fuzz/fuzz_png_decode crash-<hash>
+//   build-asan/fuzz/fuzz_png_decode crash-<hash>
+// and keep it in the corpus once the decoder is mended, so every later run checks it again.
 //
 // The first input byte picks how the rest is used, so mutations reach every stage:
 //   0: the bytes as a file;

@@ -10,6 +10,7 @@
 
 void C_ScreenchotPhoto::f_Init() {
   if (!mc_this) mc_this = this;
+  ScreenshotManager::Instance();  // the store starts with the game and logs if photos cannot be kept
   mg_ramkaSR = mg_ramka ? mg_ramka->get<eng::SpriteRenderer>() : nullptr;
   if (mg_ramka) mg_ramka->set_active(false);
   if (mg_photo) mg_photo->set_active(false);

@@ -44,13 +44,20 @@ ScreenshotManager& ScreenshotManager::Instance() {
 
 void ScreenshotManager::awake() {
   if (!instance) instance = this;
+  if (std::string why; !CanKeepPhotos(&why))
+    eng::log("ScreenshotManager: photos cannot be kept: " + why + "; the game plays on, showing the photos it can read");
+}
+
+std::optional<SavedScreenshotsWrapper> ScreenshotManager::ParseIndex(std::string_view text) {
+  SavedScreenshotsWrapper index;
+  if (!eng::json::from_text(text, index)) return std::nullopt;
+  return index;
 }
 
 SavedScreenshotsWrapper ScreenshotManager::GetSavedScreenshotsWrapperFromStore() const {
-  SavedScreenshotsWrapper index;
-  if (!eng::KeyValueStore::has(SAVED_SCREENSHOTS_STORE_KEY)) return index;
+  if (!eng::KeyValueStore::has(SAVED_SCREENSHOTS_STORE_KEY)) return {};
   const std::string text = eng::KeyValueStore::get(SAVED_SCREENSHOTS_STORE_KEY);
-  if (eng::json::from_text(text, index)) return index;
+  if (auto index = ParseIndex(text)) return std::move(*index);
   // Not ours to judge or to lose: kept under another key, and the game goes on with no photos.
   if (eng::KeyValueStore::set(UNREADABLE_STORE_KEY, text) && eng::KeyValueStore::remove(SAVED_SCREENSHOTS_STORE_KEY)) {
     eng::log(std::string("ScreenshotManager: the photo index is not readable; kept as ") + UNREADABLE_STORE_KEY +
@@ -125,10 +132,11 @@ eng::TexturePtr ScreenshotManager::GetScreenshotTexture(int index, const std::st
   return texture;
 }
 
+// The record goes first and the file after it: a game killed in between leaves a photo file that
+// no record leads to, never a record that leads to no photo.
 void ScreenshotManager::DeleteScreenshotFile(int index, const std::string& sortingTag) {
   const auto path = GetScreenshotPath(index, sortingTag);
   if (!path || path->empty()) return;
-  eng::files::remove(*path, kPhotoNames);  // logs its own failure or refusal; the record goes anyway
   SavedScreenshotsWrapper wrapper = GetSavedScreenshotsWrapperFromStore();
   auto& list = wrapper.savedScreenshots;
   for (auto it = list.begin(); it != list.end(); ++it) {
@@ -137,5 +145,19 @@ void ScreenshotManager::DeleteScreenshotFile(int index, const std::string& sorti
       break;
     }
   }
-  if (!SaveScreenshotsWrapperToStore(wrapper)) eng::log("ScreenshotManager: the photo's record could not be removed");
+  if (!SaveScreenshotsWrapperToStore(wrapper)) {
+    eng::log("ScreenshotManager: the photo's record could not be removed; the photo is kept");
+    return;
+  }
+  eng::files::remove(*path, kPhotoNames);  // logs its own failure or refusal; the record is gone anyway
+}
+
+bool ScreenshotManager::CanKeepPhotos(std::string* why) {
+  std::string reason;
+  if (eng::DataDir::path().empty()) reason = "there is no data directory";
+  else if (!eng::KeyValueStore::is_open()) reason = "the data directory " + eng::DataDir::path() + " cannot be used";
+  else if (eng::KeyValueStore::read_only()) reason = "the data directory " + eng::DataDir::path() + " cannot be written";
+  if (!reason.empty() && !eng::KeyValueStore::last_error().empty()) reason += " (" + eng::KeyValueStore::last_error() + ")";
+  if (why) *why = reason;
+  return reason.empty();
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/object.h"
@@ -59,11 +60,18 @@ class ScreenshotManager : public eng::Component {
   // A new texture with that photo, or none when there is no such record, its file is missing, is
   // not a photo file in the data directory, or does not decode. The caller owns the texture.
   eng::TexturePtr GetScreenshotTexture(int index, const std::string& sortingTag) const;
-  // Deletes that photo's file (a file already gone is fine; a failure is logged) and removes its
-  // record all the same. A record that names anything but a photo file in the data directory
-  // loses its record only.
+  // Removes that photo's record, then deletes its file (a file already gone is fine; a failure is
+  // logged, the record stays removed). A record that names anything but a photo file in the data
+  // directory loses its record only. While the record cannot be removed the file stays too.
   void DeleteScreenshotFile(int index, const std::string& sortingTag);
+  // Whether new photos and their records can be written now: there is a data directory and the
+  // key-value store in it is open for writing. When not, `why` says what is wrong. The store says
+  // so in the log when it starts.
+  static bool CanKeepPhotos(std::string* why = nullptr);
 
+  // The index stored as `text`, or none when it is not a JSON object. Records of the wrong kind
+  // are skipped; members of the wrong kind read as empty.
+  static std::optional<SavedScreenshotsWrapper> ParseIndex(std::string_view text);
   SavedScreenshotsWrapper GetSavedScreenshotsWrapperFromStore() const;
   bool SaveScreenshotsWrapperToStore(const SavedScreenshotsWrapper& wrapper) const;
   // "varnelle_screenshot_" + month_day_year_hour_minute_second_millisecond (UTC, no leading

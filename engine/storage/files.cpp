@@ -65,18 +65,31 @@ const char* bad_plain_name(std::string_view n) {
   return nullptr;
 }
 
-// Temporary files of write_all: the prefix, then random characters (or, from older builds, the
-// process id and a counter).
+// Temporary files of write_all: the prefix, then kTempRandomChars random letters and digits (or,
+// from older builds, the process id and a counter: digits, '-', digits).
 constexpr std::string_view kTempPrefix = ".tmp-";
+constexpr size_t kTempRandomChars = 12;
+constexpr std::string_view kTempChars = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+bool is_our_temporary(std::string_view name) {
+  if (name.substr(0, kTempPrefix.size()) != kTempPrefix) return false;
+  const std::string_view rest = name.substr(kTempPrefix.size());
+  if (rest.size() == kTempRandomChars && rest.find_first_not_of(kTempChars) == std::string_view::npos) return true;
+  const size_t dash = rest.find('-');
+  auto digits = [](std::string_view d) { return !d.empty() && d.size() <= 10 && d.find_first_not_of("0123456789") == std::string_view::npos; };
+  return dash != std::string_view::npos && digits(rest.substr(0, dash)) && digits(rest.substr(dash + 1));
+}
 
 // A write killed between creating its temporary file and renaming it leaves the file behind;
-// nothing else can be using one when the game starts, so they go.
+// nothing else can be using one when the game starts, so they go. Only regular files of exactly
+// our temporaries' names are touched.
 void remove_stale_temporaries(const std::string& dir) {
   std::error_code ec;
   for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
     const std::string name = e.path().filename().string();
-    if (name.rfind(kTempPrefix, 0) != 0 || e.is_symlink(ec) || !e.is_regular_file(ec)) continue;
+    if (!is_our_temporary(name) || e.is_symlink(ec) || !e.is_regular_file(ec)) continue;
     if (::unlink(e.path().c_str()) != 0) log("DataDir: cannot remove the stale temporary " + name + ": " + std::strerror(errno));
+    else log("DataDir: removed the stale temporary " + name + " of an interrupted write");
   }
 }
 
@@ -107,12 +120,11 @@ bool write_fully(int fd, const uint8_t* p, size_t n) {
 // Creates a new temporary file in the data directory under a random name that cannot be guessed
 // or collide with a leftover (O_EXCL, tried again on the rare collision). -1 with errno on failure.
 int create_temporary(std::string& path) {
-  static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   for (int attempt = 0; attempt < 16; ++attempt) {
-    uint8_t random[12];
+    uint8_t random[kTempRandomChars];
     if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) return -1;
     path = DataDir::path() + "/" + std::string(kTempPrefix);
-    for (uint8_t r : random) path += kChars[r % (sizeof kChars - 1)];
+    for (uint8_t r : random) path += kTempChars[r % kTempChars.size()];
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd >= 0 || errno != EEXIST) return fd;
   }

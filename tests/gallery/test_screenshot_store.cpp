@@ -1,13 +1,18 @@
 // Screenshot store: saving, counting, paths, textures and deletes by tag; the stored index shape
 // and file names; hostile records that must reach nothing but photo files; an unreadable index;
-// full storage; and SIGKILL during saves never leaving a record without its whole photo.
+// full storage; and SIGKILL during saves, deletes and record writes never losing an acknowledged
+// photo nor leaving a record without its whole photo.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstring>
+#include <functional>
+#include <map>
 #include <random>
+#include <set>
 #include <stdexcept>
 #include <thread>
 
@@ -18,6 +23,7 @@
 #include "engine/storage/files.h"
 #include "engine/storage/kv_store.h"
 #include "gallery/ScreenshotManager.h"
+#include "services/Save.h"
 #include "storage_test_util.h"
 
 using namespace storage_test;
@@ -292,4 +298,243 @@ TEST_F(ScreenshotStore, KilledDuringSavesNeverLeavesARecordWithoutItsWholePhoto)
   }
   EXPECT_EQ(saves_started, 100);
   EXPECT_GT(kept, 0) << "no save finished before its kill: the check saw nothing";
+}
+
+namespace {
+
+// What a killed child had acknowledged through its pipe, one line a call, sent after it returned:
+// "S<path>" a photo saved, "d<path>" a delete about to start, "D<path>" that delete done,
+// "R<n>" the saved record stored with n. A line cut by the kill is not an acknowledgement.
+struct Acks {
+  std::map<std::string, char> photos;  // path -> 'S', 'd' or 'D', the last word on it
+  int record = -1;                     // the last count acknowledged, -1: none this trial
+  int saves = 0, deletes = 0, records = 0;
+  void read(int fd) {
+    std::string text;
+    char buf[4096];
+    for (ssize_t r; (r = ::read(fd, buf, sizeof buf)) > 0 || (r < 0 && errno == EINTR);)
+      if (r > 0) text.append(buf, static_cast<size_t>(r));
+    for (size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
+      const char kind = text[at];
+      const std::string what = text.substr(at + 1, end - at - 1);
+      if (kind == 'R') {
+        record = std::stoi(what);
+        ++records;
+      } else {
+        photos[what] = kind;
+        saves += kind == 'S';
+        deletes += kind == 'D';
+      }
+    }
+  }
+};
+
+void send(int fd, char kind, const std::string& what) {
+  const std::string line = kind + what + "\n";
+  if (::write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) ::_exit(3);
+}
+
+// The child: saves (under two tags), deletes and record writes in a random mix until it is killed.
+[[noreturn]] void keep_busy(int acks, const std::string& data, unsigned seed) {
+  if (!eng::KeyValueStore::open(data)) ::_exit(2);
+  eng::World::current()->create("Save")->add<Save>();
+  ScreenshotManager& store = ScreenshotManager::Instance();
+  std::mt19937 rng(seed);
+  for (int i = 0; i < 400; ++i) {
+    const std::string tag = rng() % 2 ? "A" : "B";
+    const int count = store.GetScreenshotCount(tag);
+    const unsigned op = rng() % 4;
+    if (op == 2 || (op < 2 && count > 12)) {
+      if (count == 0) continue;
+      const int index = static_cast<int>(rng() % static_cast<unsigned>(count));
+      const std::string path = *store.GetScreenshotPath(index, tag);
+      send(acks, 'd', path);
+      store.DeleteScreenshotFile(index, tag);
+      send(acks, 'D', path);
+    } else if (op < 2) {
+      if (store.SaveScreenshot(photo(static_cast<int>(seed) + i, 48, 32), tag))
+        send(acks, 'S', store.GetSavedScreenshotsWrapperFromStore().savedScreenshots.back().filePath);
+      g_now += milliseconds(1);
+    } else {
+      Save::Instance->SelectedContentUnique();
+      if (eng::KeyValueStore::last_error().empty()) send(acks, 'R', std::to_string(Save::Instance->SelectContentUniqueCount()));
+    }
+  }
+  ::_exit(0);
+}
+
+}  // namespace
+
+// 200 children each doing saves, deletes and record writes, SIGKILLed at a random moment; after
+// each, a start of the game in the parent: every acknowledged photo is there whole, no record
+// leads to a missing or partial file, the index and the record parse, no temporary is left.
+TEST_F(ScreenshotStore, KilledAtRandomMomentsLosesNoAcknowledgedPhotoNorRecord) {
+  const unsigned seed = std::random_device{}();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 rng(seed);
+  eng::KeyValueStore::close();
+  constexpr int kTrials = 200;
+  std::map<std::string, char> photos;  // over all trials
+  std::set<std::string> recorded;      // by the index after the latest start
+  int record = 0, saves = 0, deletes = 0, records = 0, temporaries = 0, orphans = 0;
+  for (int trial = 0; trial < kTrials; ++trial) {
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    int pipe_fds[2];
+    ASSERT_EQ(::pipe(pipe_fds), 0);
+    g_now += minutes(1);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::close(pipe_fds[0]);
+      keep_busy(pipe_fds[1], data.string(), seed + static_cast<unsigned>(trial));
+    }
+    ::close(pipe_fds[1]);
+    // Half the trials wait for a first acknowledgement, so kills land among later calls too.
+    if (trial % 2 == 0) {
+      pollfd pf{pipe_fds[0], POLLIN, 0};
+      ASSERT_EQ(::poll(&pf, 1, 10000), 1) << "the child acknowledged nothing";
+    }
+    std::this_thread::sleep_for(microseconds(std::uniform_int_distribution<int>(0, 25000)(rng)));
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended before its kill, status " << status;
+    Acks acks;
+    acks.read(pipe_fds[0]);
+    ::close(pipe_fds[0]);
+    for (const auto& [path, kind] : acks.photos) photos[path] = kind;
+    saves += acks.saves;
+    deletes += acks.deletes;
+    records += acks.records;
+
+    // The next start.
+    eng::log_clear();
+    eng::DataDir::set(data.string());
+    for (const auto& l : eng::log_lines()) temporaries += l.find("removed the stale temporary") != std::string::npos;
+    for (const auto& name : listing(data)) ASSERT_NE(name.rfind(".tmp-", 0), 0u) << "a temporary survived the start: " << name;
+    ASSERT_TRUE(eng::KeyValueStore::open(data.string()));
+    const std::string text = eng::KeyValueStore::get(ScreenshotManager::SAVED_SCREENSHOTS_STORE_KEY, R"({"savedScreenshots":[]})");
+    const auto index = ScreenshotManager::ParseIndex(text);
+    ASSERT_TRUE(index) << "the index does not parse: " << text;
+    const auto saved = Save::Parse(eng::KeyValueStore::get(Save::kKey, "{}"));
+    ASSERT_TRUE(saved) << "the record does not parse: " << eng::KeyValueStore::get(Save::kKey);
+    // Counts only grow by one a call: the stored one is the last acknowledged or one in flight.
+    if (acks.record >= 0) record = acks.record;
+    ASSERT_GE(saved->selectContentUniqueCount, record);
+    ASSERT_LE(saved->selectContentUniqueCount, record + 1);
+    record = saved->selectContentUniqueCount;
+
+    recorded.clear();
+    for (const SavedScreenshot& r : index->savedScreenshots) {
+      ASSERT_TRUE(recorded.insert(r.filePath).second) << "two records of " << r.filePath;
+      const auto bytes = eng::files::read_all(r.filePath, ScreenshotManager::kPhotoNames);
+      ASSERT_TRUE(bytes) << "a record leads to a missing file: " << r.filePath;
+      ASSERT_TRUE(eng::png_decode(*bytes)) << "a record leads to a partial file: " << r.filePath;
+      ASSERT_NE(photos[r.filePath], 'D') << "a deleted photo came back: " << r.filePath;
+    }
+    for (const auto& [path, kind] : photos)
+      ASSERT_TRUE(kind != 'S' || recorded.count(path)) << "an acknowledged photo was lost: " << path;
+    eng::KeyValueStore::close();
+  }
+  for (const auto& name : listing(data))
+    if (ScreenshotManager::kPhotoNames.matches(name) && !recorded.count((data / name).string())) ++orphans;
+  std::printf("kill trials: %d, acknowledged saves %d, deletes %d, record writes %d; temporaries removed at start %d; "
+              "photo files without a record %d\n",
+              kTrials, saves, deletes, records, temporaries, orphans);
+  EXPECT_GT(saves, kTrials / 2) << "too few saves finished before their kills: the trials saw little";
+  EXPECT_GT(deletes, kTrials / 8);
+  EXPECT_GT(records, kTrials / 8);
+}
+
+namespace {
+
+// The photo files the index leads to, each whole; fails the test where one is missing or partial.
+std::map<std::string, std::string> recorded_photos(const std::string& index_text) {
+  std::map<std::string, std::string> out;
+  const auto index = ScreenshotManager::ParseIndex(index_text);
+  EXPECT_TRUE(index) << "the index does not parse: " << index_text;
+  if (!index) return out;
+  for (const SavedScreenshot& r : index->savedScreenshots) {
+    const auto bytes = eng::files::read_all(r.filePath, ScreenshotManager::kPhotoNames);
+    EXPECT_TRUE(bytes && eng::png_decode(*bytes)) << "a record leads to a missing or partial file: " << r.filePath;
+    if (bytes) out[r.filePath] = std::string(bytes->begin(), bytes->end());
+  }
+  return out;
+}
+
+}  // namespace
+
+// Every open, write, sync, rename and unlink that saving a photo, deleting one and writing the
+// saved record make, failed in turn with each error (and cut short, for writes): nothing crashes,
+// what was kept before stays whole, a failure is logged, and after a restart the index, the record
+// and every photo they lead to read.
+TEST_F(ScreenshotStore, EveryFailingCallOfSavesDeletesAndRecordWritesKeepsWhatWasKept) {
+  world.create("Save")->add<Save>();
+  const struct {
+    const char* point;
+    bool short_write;  // a reduce point: the call writes fewer bytes than asked, without an error
+  } points[] = {{"posix/io/oc/open", false},       {"posix/io/rw/write", false},  {"posix/io/rw/pwrite", false},
+                {"posix/io/sync/fsync", false},    {"posix/io/sync/fdatasync", false}, {"posix/io/dir/rename", false},
+                {"posix/io/dir/unlink", false},    {"posix/io/rw/write/reduce", true}, {"posix/io/rw/pwrite/reduce", true}};
+  const int errors[] = {ENOSPC, EIO, EACCES};
+  const struct {
+    const char* name;
+    std::function<void(ScreenshotManager&, int)> run;
+  } operations[] = {
+      {"save a photo", [](ScreenshotManager& s, int n) { s.SaveScreenshot(photo(100 + n), n % 2 ? "A" : "B"); }},
+      {"delete a photo", [](ScreenshotManager& s, int) { s.DeleteScreenshotFile(0, "A"); }},
+      {"write the saved record", [](ScreenshotManager&, int) { Save::Instance->SelectedContentUnique(); }},
+  };
+  int cases = 0, failed = 0;
+  for (const auto& op : operations) {
+    for (const auto& point : points) {
+      int calls;
+      {
+        ASSERT_TRUE(save(1, "A"));  // something to delete, and an earlier photo to keep
+        CallCount count(point.point);
+        op.run(store(), cases);
+        calls = count.calls();
+      }
+      for (int err : errors) {
+        if (point.short_write && err != errors[0]) continue;  // a short write carries no error
+        for (int nth = 1; nth <= calls; ++nth) {
+          SCOPED_TRACE(std::string(op.name) + ", " + point.point + " call " + std::to_string(nth) + " of " +
+                       std::to_string(calls) + ", " + std::strerror(err));
+          ASSERT_TRUE(save(2, "A"));
+          const std::string index = index_text(), record = eng::KeyValueStore::get(Save::kKey);
+          const auto kept = recorded_photos(index);
+          eng::log_clear();
+          {
+            Fault f(point.point, err, nth);
+            op.run(store(), ++cases);
+          }
+          const auto now_kept = recorded_photos(index_text());
+          // Every photo kept before is still kept whole, but the one a delete removed.
+          size_t gone = 0;
+          for (const auto& [path, bytes] : kept) {
+            const auto it = now_kept.find(path);
+            if (it == now_kept.end()) ++gone;
+            else EXPECT_TRUE(it->second == bytes) << "an earlier photo changed: " << path;
+          }
+          EXPECT_LE(gone, std::string(op.name) == "delete a photo" ? 1u : 0u);
+          const bool done = std::string(op.name) == "save a photo"     ? now_kept.size() == kept.size() + 1
+                            : std::string(op.name) == "delete a photo" ? gone == 1
+                                                                       : eng::KeyValueStore::get(Save::kKey) != record;
+          if (!done) {
+            ++failed;
+            EXPECT_FALSE(eng::log_lines().empty()) << "a failure that says nothing";
+          }
+          // A restart reads the index, the record and every photo they lead to.
+          eng::KeyValueStore::close();
+          eng::DataDir::set(data.string());
+          ASSERT_TRUE(eng::KeyValueStore::open(data.string()));
+          recorded_photos(index_text());
+          EXPECT_TRUE(Save::Parse(eng::KeyValueStore::get(Save::kKey))) << eng::KeyValueStore::get(Save::kKey);
+          for (const auto& name : listing(data)) EXPECT_NE(name.rfind(".tmp-", 0), 0u) << name;
+        }
+      }
+    }
+  }
+  std::printf("fault cases: %d, of which the call failed its operation in %d\n", cases, failed);
+  EXPECT_GT(failed, cases / 4);
 }

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,32 @@ class Fault {
   }
   static int nth_call(const char*, int*, void**, unsigned int*) { return ++counter() == target(); }
   const char* point_;
+};
+
+// Counts the calls that reach a libfiu point while the object lives, failing none of them.
+class CallCount {
+ public:
+  explicit CallCount(const char* point) : point_(point) {
+    static const int init = fiu_init(0);
+    (void)init;
+    counts()[point_] = 0;
+    fiu_enable_external(point, 1, nullptr, 0, &count_call);
+  }
+  ~CallCount() { fiu_disable(point_.c_str()); }
+  CallCount(const CallCount&) = delete;
+  CallCount& operator=(const CallCount&) = delete;
+  int calls() const { return counts()[point_]; }
+
+ private:
+  static std::map<std::string, int>& counts() {
+    static std::map<std::string, int> c;
+    return c;
+  }
+  static int count_call(const char* name, int*, void**, unsigned int*) {
+    ++counts()[name];
+    return 0;
+  }
+  std::string point_;
 };
 
 }  // namespace storage_test

@@ -212,17 +212,21 @@ TEST_F(FilesTest, RealFullOrReadOnlyFileSystemFailsTheWriteAndKeepsTheOldFile) {
 }
 
 // Temporary names cannot be guessed: files left under the old predictable names (by a killed
-// process with this same process id) neither block a write nor survive the next start.
+// process with this same process id) neither block a write nor survive the next start. A start
+// removes only regular files named exactly as our temporaries are.
 TEST_F(FilesTest, LeftoverTemporariesNeitherBlockWritesNorSurviveAStart) {
   for (int n = 0; n < 300; ++n) spill(data / (".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(n)), "stale");
-  spill(data / ".tmp-Ab3xYz", "stale");
+  spill(data / ".tmp-Ab3xYz0Qw9Lm", "stale");
   spill(data / "photo.png", "kept");
   spill(data / ".other", "kept");
+  for (const char* other : {".tmp-Ab3xYz", ".tmp-Ab3xYz0Qw9Lm.png", ".tmp-notes", ".tmp-12-", ".tmp--3"}) spill(data / other, "kept");
+  fs::create_directories(data / ".tmp-Ab3xYz0Qw9Ln");
   for (int i = 0; i < 3; ++i) EXPECT_TRUE(files::write_all("saved.png", bytes("saved " + std::to_string(i)))) << i;
   EXPECT_EQ(slurp(data / "saved.png"), "saved 2");
 
   DataDir::set(data.string());  // what a start does
-  EXPECT_EQ(listing(data), (std::vector<std::string>{".other", "photo.png", "saved.png"}));
+  EXPECT_EQ(listing(data), (std::vector<std::string>{".other", ".tmp--3", ".tmp-12-", ".tmp-Ab3xYz", ".tmp-Ab3xYz0Qw9Lm.png",
+                                                     ".tmp-Ab3xYz0Qw9Ln", ".tmp-notes", "photo.png", "saved.png"}));
 }
 
 // The store's own files are never reached through the file calls, whatever the name says.

@@ -19,7 +19,8 @@ eng::BootDef test_boot(const SceneHarness::Def& def) {
   eng::log_set_echo(std::getenv("NAIL_TEST_LOG") != nullptr);
   eng::BootDef b;
   std::string tmpl = (std::filesystem::temp_directory_path() / "nail-scene-XXXXXX").string();
-  if (char* d = mkdtemp(tmpl.data())) b.data_dir = d;
+  if (!def.data_dir.empty()) b.data_dir = def.data_dir;
+  else if (char* d = mkdtemp(tmpl.data())) b.data_dir = d;
   b.display = def.render ? eng::BootDef::Display::Headless : eng::BootDef::Display::None;
   b.width = def.width;
   b.height = def.height;
@@ -42,7 +43,7 @@ SceneHarness::SceneHarness(Builder builder, Def def)
 SceneHarness::~SceneHarness() {
   engine_.reset();
   std::error_code ec;
-  if (!boot_.data_dir.empty()) std::filesystem::remove_all(boot_.data_dir, ec);
+  if (def_.data_dir.empty() && !boot_.data_dir.empty()) std::filesystem::remove_all(boot_.data_dir, ec);
 }
 
 void SceneHarness::load() { world.load_scene(builder_); }

@@ -24,6 +24,7 @@ class SceneHarness {
     int width = 1080;
     int height = 1920;
     bool render = false;  // attach a headless renderer (needed for screenshots and pixel checks)
+    std::string data_dir;  // the data directory to play on, left as it is; empty: a fresh one, removed after
   };
   // Builder none: the game's own scene.
   explicit SceneHarness(Builder builder = nullptr);

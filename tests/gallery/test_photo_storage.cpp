@@ -1,0 +1,214 @@
+// Whole games on the real scene, through the real input path, with the photo's storage failing:
+// faults at the photo (a full disk, an I/O error, no permission, a short write) and a data
+// directory that is read-only, full or missing from the start. The game always shows the photo,
+// plays its ending and reaches the menu; the failure is in the log; the photo kept before is
+// still there whole and the store still reads it.
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "engine/core/log.h"
+#include "engine/render/png.h"
+#include "engine/render/texture.h"
+#include "engine/storage/files.h"
+#include "engine/storage/kv_store.h"
+#include "gallery/C_ScreenchotPhoto.h"
+#include "gallery/ScreenshotManager.h"
+#include "services/EventLog.h"
+#include "shell/C_Variable.h"
+#include "storage_test_util.h"
+#include "tests/support/scene_harness.h"
+#include "tools/autoplayer/player.h"
+
+using namespace eng;
+using namespace storage_test;
+
+namespace {
+
+constexpr int kWidth = 540, kHeight = 960;
+constexpr const char* kTag = "girl_1";
+
+bool menu_open() { return C_Variable::mc_this && game_state().m_activButton; }
+
+bool logged(const std::string& part) {
+  for (const auto& l : log_lines())
+    if (l.find(part) != std::string::npos) return true;
+  return false;
+}
+
+// The shortest finished hand by real presses: Play, Next through the set-up, each finger opened
+// and taken through its steps by Next, Back; then the photo, with `during_photo` held around its
+// press. False (with the reason in `why`) where the game stops short.
+bool play_to_photo(autoplay::Player& p, const std::function<std::unique_ptr<void, void (*)(void*)>()>& during_photo,
+                   std::string& why) {
+  auto stop = [&](const char* what) {
+    why = what;
+    return false;
+  };
+  if (!p.wait_for(menu_open, 3)) return stop("no menu");
+  p.step(120);
+  if (!p.press("ButtonPlay")) return stop("no Play button");
+  for (int s = 0; s <= 4; ++s) {
+    if (!p.at_step(s, 8)) return stop("a set-up step did not show");
+    if (!p.press("ButtonNext")) return stop("no Next button");
+  }
+  if (!p.at_step(5)) return stop("the finger choice did not show");
+  for (int finger = 0; finger < 5; ++finger) {
+    if (!p.press("FingerButton_" + std::to_string(finger))) return stop("no finger button");
+    for (int s = 7; s <= 11; ++s) {
+      if (!p.at_step(s)) return stop("a finger step did not show");
+      if (s < 11 && !p.press("ButtonNext")) return stop("no Next button");
+    }
+    if (!p.press("ButtonBack")) return stop("no Back button");
+    if (!p.at_step(6)) return stop("the hand did not come back");
+  }
+  {
+    const auto held = during_photo();
+    if (!p.press("ButtonPhoto")) return stop("no Photo button");
+  }
+  const C_ScreenchotPhoto* photo = C_ScreenchotPhoto::mc_this.get();
+  if (!photo || !photo->mg_ramka || !photo->mg_ramka->active_self()) return stop("the photo was not shown");
+  GameObject* frame = photo->mg_ramka.get();
+  if (!p.wait_for([&] { return !frame->active_self(); }, 8)) return stop("the ending did not start");
+  return true;
+}
+
+// A photo kept before the game: its path and bytes.
+struct Kept {
+  std::string path, bytes;
+};
+
+Kept keep_a_photo() {
+  Image im = Image::make(32, 24);
+  for (size_t i = 0; i < im.rgba.size(); ++i) im.rgba[i] = static_cast<uint8_t>(i * 13);
+  ScreenshotManager& store = ScreenshotManager::Instance();
+  EXPECT_TRUE(store.SaveScreenshot(Sprite::from_texture(Texture::from_image(std::move(im))), kTag));
+  Kept k;
+  k.path = store.GetScreenshotPath(store.GetScreenshotCount(kTag) - 1, kTag).value_or("");
+  k.bytes = slurp(k.path);
+  return k;
+}
+
+std::unique_ptr<void, void (*)(void*)> nothing() { return {nullptr, [](void*) {}}; }
+
+template <class... F>
+std::function<std::unique_ptr<void, void (*)(void*)>()> faults(F... make) {
+  return [=] {
+    auto* held = new std::vector<std::shared_ptr<Fault>>{make()...};
+    return std::unique_ptr<void, void (*)(void*)>(held, [](void* v) { delete static_cast<std::vector<std::shared_ptr<Fault>>*>(v); });
+  };
+}
+
+auto fault(const char* point, int err, int nth = 0) {
+  return [=] { return std::make_shared<Fault>(point, err, nth); };
+}
+
+}  // namespace
+
+// Faults while the photo is taken and stored: every photo is shown, every game ends at the menu.
+TEST(PhotoStorage, FaultsAtThePhotoNeverStopTheGameNorHurtWhatWasKept) {
+  const struct {
+    const char* what;
+    std::function<std::unique_ptr<void, void (*)(void*)>()> during_photo;
+    const char* logged;
+  } cases[] = {
+      {"a full disk", faults(fault("posix/io/rw/write", ENOSPC)), "files: cannot write"},
+      {"an I/O error at the sync", faults(fault("posix/io/sync/fsync", EIO)), "files: cannot sync"},
+      {"no permission to create the photo", faults(fault("posix/io/oc/open", EACCES)), "files: cannot create a temporary file"},
+      {"a short write, then a full disk", faults(fault("posix/io/rw/write/reduce", 0), fault("posix/io/rw/write", ENOSPC, 2)),
+       "files: cannot write"},
+      {"the record cannot be stored", faults(fault("posix/io/rw/pwrite", ENOSPC)), "the photo's record could not be stored"},
+      {"the rename fails", faults(fault("posix/io/dir/rename", EIO)), "files: cannot rename"},
+  };
+  TempDir dir("photo_faults");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::SceneHarness h(nullptr, {.width = kWidth, .height = kHeight, .data_dir = dir.str()});
+    h.load();
+    h.step();
+    const Kept kept = keep_a_photo();
+    const int count = ScreenshotManager::Instance().GetScreenshotCount(kTag);
+    const size_t records = ScreenshotManager::Instance().GetSavedScreenshotsWrapperFromStore().savedScreenshots.size();
+    autoplay::Player p(h.world, nullptr, "");
+    p.quiet = true;
+    log_clear();
+    std::string why;
+    const int loads = h.world.scene_loads();
+    ASSERT_TRUE(play_to_photo(p, c.during_photo, why)) << why;
+    EXPECT_TRUE(logged("ScreenshotManager:")) << "the failed photo was not logged";
+    EXPECT_TRUE(logged(c.logged)) << c.logged;
+    ASSERT_TRUE(autoplay::back_to_menu(p, loads));
+    EXPECT_TRUE(p.wait_for(menu_open, 5)) << "the menu did not open after the ending";
+    ScreenshotManager& store = ScreenshotManager::Instance();
+    EXPECT_EQ(store.GetSavedScreenshotsWrapperFromStore().savedScreenshots.size(), records) << "a failed photo left a record";
+    EXPECT_EQ(store.GetScreenshotCount(kTag), count);
+    EXPECT_EQ(slurp(kept.path), kept.bytes) << "the photo kept before changed";
+    EXPECT_TRUE(store.GetScreenshotTexture(count - 1, kTag));
+  }
+}
+
+// A data directory that cannot be written from the start: the game says photos cannot be kept,
+// plays through the photo to the menu, and the photos already there still count and show.
+TEST(PhotoStorage, ADataDirectoryReadOnlyFullOrMissingFromTheStartStillPlays) {
+  enum class Start { ReadOnly, Full, Missing };
+  const struct {
+    const char* what;
+    Start start;
+  } cases[] = {{"read-only", Start::ReadOnly}, {"full", Start::Full}, {"missing", Start::Missing}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir root(std::string("photo_start_") + c.what);
+    std::optional<TinyTmpfs> fs_;
+    std::string data = (root.path / "data").string();
+    std::optional<Kept> kept;
+    if (c.start == Start::Missing) {
+      spill(root.path / "file", "in the way");
+      data = (root.path / "file" / "data").string();  // cannot be made
+    } else {
+      fs_.emplace(data);
+      if (!fs_->mounted()) GTEST_SKIP() << "mounting a tmpfs is not allowed here (needs CAP_SYS_ADMIN)";
+      {
+        test::SceneHarness before(nullptr, {.width = kWidth, .height = kHeight, .data_dir = data});
+        before.load();
+        before.step();
+        kept = keep_a_photo();
+      }
+      EventLog::Shared().Close();  // a file open for writing would keep the file system from turning read-only
+      if (c.start == Start::ReadOnly) {
+        ASSERT_TRUE(fs_->set_read_only(true));
+      } else {
+        std::string block(4096, 'x');
+        FILE* f = std::fopen((fs::path(data) / "filler").c_str(), "wb");
+        ASSERT_TRUE(f);
+        while (std::fwrite(block.data(), 1, block.size(), f) == block.size() && std::fflush(f) == 0) {
+        }
+        std::fclose(f);
+      }
+    }
+    log_clear();
+    test::SceneHarness h(nullptr, {.width = kWidth, .height = kHeight, .data_dir = data});
+    h.load();
+    h.step();
+    EXPECT_TRUE(logged("ScreenshotManager: photos cannot be kept")) << "the start did not say photos cannot be kept";
+    autoplay::Player p(h.world, nullptr, "");
+    p.quiet = true;
+    std::string why;
+    const int loads = h.world.scene_loads();
+    ASSERT_TRUE(play_to_photo(p, nothing, why)) << why;
+    ASSERT_TRUE(autoplay::back_to_menu(p, loads));
+    EXPECT_TRUE(p.wait_for(menu_open, 5)) << "the menu did not open after the ending";
+    ScreenshotManager& store = ScreenshotManager::Instance();
+    EXPECT_EQ(store.GetSavedScreenshotsWrapperFromStore().savedScreenshots.size(), kept ? 1u : 0u);
+    EXPECT_EQ(store.GetScreenshotCount(kTag), kept ? 1 : 0);
+    if (kept) {
+      EXPECT_EQ(slurp(kept->path), kept->bytes);
+      EXPECT_TRUE(store.GetScreenshotTexture(0, kTag)) << "a photo kept before does not show";
+    }
+    if (fs_) fs_->set_read_only(false);
+  }
+}
