@@ -39,6 +39,13 @@ ICON_PATH = "Gallery/Icon/{}"
 # --- the backdrop -------------------------------------------------------------------------------
 
 
+# Where the motifs sit (drawing grid): the bunting below the band a 3:4 tablet crops off the top,
+# the heart ribbons inside the strips a 9:19.5 phone crops off the sides.
+BUNTING_Y = 104
+BUNTING_MARGIN = 96
+RIBBON_X = 62
+
+
 def _bunting(doc, y0, sag, n, colours, phase=0):
     """A string of little pennants from edge to edge, sagging by `sag` in the middle."""
     out = []
@@ -48,7 +55,7 @@ def _bunting(doc, y0, sag, n, colours, phase=0):
                       opacity=0.9))
     # little warm bulbs on the cord between the pennants
     for i in range(n + 1):
-        x = 64 + i * (BG_W - 128) / n
+        x = BUNTING_MARGIN + i * (BG_W - 2 * BUNTING_MARGIN) / n
         y = y0 + sag * (1 - ((x - BG_W / 2) / (BG_W / 2 + 20)) ** 2)
         out.append(K.circle(x, y + 5, 16, fill=doc.radial([(0, "#fff6c0", 0.8),
                                                           (1, "#fff6c0", 0)])))
@@ -56,7 +63,7 @@ def _bunting(doc, y0, sag, n, colours, phase=0):
                              stroke_width=1.2))
         out.append(K.circle(x - 1.5, y + 4, 1.6, fill="#ffffff"))
     for i in range(n):
-        x = 64 + (i + 0.5) * (BG_W - 128) / n
+        x = BUNTING_MARGIN + (i + 0.5) * (BG_W - 2 * BUNTING_MARGIN) / n
         y = y0 + sag * (1 - ((x - BG_W / 2) / (BG_W / 2 + 20)) ** 2)
         col = colours[(i + phase) % len(colours)]
         w, h = 30, 40
@@ -147,9 +154,9 @@ def background_svg():
                                        (1, "#ffffff", 0)])))
     # bunting across the top (portrait screens) and hanging heart ribbons at both sides, which
     # run through the middle band so wide screens keep them too
-    doc.add(_bunting(doc, 28, 46, 8, [PINK, LEMON, MINT, SKY, LILAC, PEACH]))
-    doc.add(_heart_string(doc, 26, 0, 640, [PINK, LILAC, ROSE], sway=7))
-    doc.add(_heart_string(doc, W - 26, 0, 600, [LILAC, PINK, SKY], sway=-7))
+    doc.add(_bunting(doc, BUNTING_Y, 36, 7, [PINK, LEMON, MINT, SKY, LILAC, PEACH]))
+    doc.add(_heart_string(doc, RIBBON_X, 0, 660, [PINK, LILAC, ROSE], sway=7))
+    doc.add(_heart_string(doc, W - RIBBON_X, 0, 620, [LILAC, PINK, SKY], sway=-7))
     # a shelf at the bottom with a plant, a camera and a stack of pictures, softly out of focus
     shelf_y = H - 110
     soft = doc.blur(1.4)
