@@ -56,10 +56,16 @@ asan: test-deps
 	cmake --build build-asan -j $(JOBS)
 	ctest --test-dir build-asan --output-on-failure --no-tests=error -j $(JOBS) -LE nosan
 
+# Every benchmark in turn, then one table of all their verdict rows (scripts/bench-table): fails
+# when any target is missed, any expected figure is not measured, or any benchmark fails.
 bench: test-deps
 	$(call configure,$(BUILD),$(PLAIN_FLAGS))
 	cmake --build $(BUILD) -j $(JOBS)
-	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b; done
+	@log=$(BUILD)/bench.log; : > $$log; \
+	for b in $(BUILD)/bench/bench_*; do \
+	  { echo "== $$b"; $$b 2>&1; echo "== exit $$? $$b"; } | tee -a $$log; \
+	done; \
+	scripts/bench-table $$log
 
 clean:
 	rm -rf $(BUILD) build-asan

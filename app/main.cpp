@@ -1,9 +1,16 @@
 // The desktop game: a window (portrait phone shape, resizable), real audio and input, the one
 // scene, and a loop paced to the game's target frame rate that sleeps while minimised.
+//
+//   nailstudio [--time-first-frame]
+// --time-first-frame: prints "first frame presented at N us" (N on the system's monotonic clock,
+// the one std::chrono::steady_clock reads) once the first frame is on screen, with the moments
+// main() began, the engine was booted and the scene was loaded, and quits: the launch-to-first-
+// frame time is measured from outside, from before the process is started.
 #include <SDL.h>  // SDL's own entry point on the platforms that need one
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 
@@ -25,8 +32,12 @@ std::string resource_root(const char* argv0) {
 }
 }  // namespace
 
-int main(int /*argc*/, char** argv) {
+int main(int argc, char** argv) {
   using clock = std::chrono::steady_clock;
+  const auto entered = clock::now();
+  bool time_first_frame = false;
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--time-first-frame") == 0) time_first_frame = true;
   eng::BootDef def;
   def.resource_dir = resource_root(argv[0]);
   auto engine = eng::boot(def);
@@ -41,7 +52,9 @@ int main(int /*argc*/, char** argv) {
   }
   eng::Window& window = *engine->window;
   eng::World& world = *engine->world;
+  const auto booted = clock::now();
   world.load_scene(build_scene);
+  const auto loaded = clock::now();
 
   auto last = clock::now();
   while (window.pump() && !platform::quit_requested()) {
@@ -53,7 +66,17 @@ int main(int /*argc*/, char** argv) {
     const auto now = clock::now();
     const float dt = std::chrono::duration<float>(now - last).count();
     last = now;
-    world.run_frame(dt);
+    world.run_frame(dt);  // drawn and presented by the renderer at the frame's end
+    if (time_first_frame) {
+      const auto presented = clock::now();
+      const auto us = [](clock::time_point t) {
+        return static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(t.time_since_epoch()).count());
+      };
+      std::printf("main at %lld us, booted at %lld us, scene loaded at %lld us\n", us(entered), us(booted), us(loaded));
+      std::printf("first frame presented at %lld us\n", us(presented));
+      std::fflush(stdout);
+      break;
+    }
     const int fps = eng::FramePacing::target_frame_rate;
     if (fps > 0) {
       const auto next = now + std::chrono::microseconds(1000000 / fps);

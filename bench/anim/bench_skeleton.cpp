@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/rows.h"
 #include "engine/anim/animator.h"
 #include "engine/anim/skeleton_animation.h"
 #include "engine/core/engine.h"
@@ -257,7 +258,13 @@ int main() {
   const double ratio = s.median_ms / o.median_ms;
   std::printf("   skeletons / scene objects: %.3fx\n", ratio);
   std::printf("   pictures per frame: skeletons %d, scene objects %d\n", skel_quads, objs_quads);
-  const bool met = s.median_ms < 0.2 && ratio <= 1.0 && skel_quads == objs_quads;
-  std::printf("   target: under 0.200 ms and no slower than the scene objects: %s\n", met ? "met" : "NOT met");
-  return met ? 0 : 1;
+  bench::Rows rows;
+  rows.add("skeleton frame, 4 characters and a confetti burst, median", bench::format("%.4f ms", s.median_ms),
+           "< 0.2 ms", s.median_ms < 0.2);
+  const char* vs = "skeleton frame vs the same rigs as scene objects with an Animator per bone";
+  if (skel_quads == objs_quads)
+    rows.add(vs, bench::format("%.3fx their time", ratio), "<= 1.00x", ratio <= 1.0);
+  else
+    rows.add(vs, bench::format("not comparable: %d pictures against %d", skel_quads, objs_quads), "<= 1.00x", false);
+  return rows.status();
 }

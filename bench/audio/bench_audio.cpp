@@ -2,7 +2,7 @@
 // voices the game can have at once (music, click, effect, loop) and well beyond, against SDL's own
 // SDL_MixAudioFormat called once per voice (what a bare SDL callback would do: no volume ramps,
 // stereo clips only). Target: 16 voices under 1% of the buffer's duration, so the audio thread
-// never starves.
+// never starves; and 16 voices no slower than SDL_MixAudioFormat mixing the same voices.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -11,6 +11,7 @@
 #include <map>
 #include <vector>
 
+#include "bench/rows.h"
 #include "engine/audio/audio.h"
 #include "engine/audio/mixer.h"
 
@@ -97,5 +98,20 @@ int main(int argc, char** argv) {
       std::printf(", %.2fx the time of SDL_MixAudioFormat per voice", ours / g_us[{1, voices}]);
     std::printf("\n");
   }
-  return 0;
+  bench::Rows rows;
+  const char* share = "mixer, 16 voices, share of one 1024-frame buffer's duration";
+  const char* vs_sdl = "mixer, 16 voices, vs SDL_MixAudioFormat per voice";
+  if (g_us.count({0, 16})) {
+    const double pct = 100.0 * g_us[{0, 16}] / buffer_us;
+    rows.add(share, bench::format("%.3f %%", pct), "< 1 %", pct < 1);
+  } else {
+    rows.unmeasured(share, "filtered out", "< 1 %");
+  }
+  if (g_us.count({0, 16}) && g_us.count({1, 16}) && g_us[{1, 16}] > 0) {
+    const double ratio = g_us[{0, 16}] / g_us[{1, 16}];
+    rows.add(vs_sdl, bench::format("%.2fx its time", ratio), "<= 1.00x", ratio <= 1.0);
+  } else {
+    rows.unmeasured(vs_sdl, "filtered out", "<= 1.00x");
+  }
+  return rows.status();
 }

@@ -3,12 +3,17 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <map>
+#include <utility>
 
+#include "bench/rows.h"
 #include "engine/core/engine.h"
 
 using namespace eng;
 
 namespace {
+std::map<std::pair<int, int>, double> g_us;  // (objects, tasks) -> microseconds per frame
+
 struct Spinner : Component {
   float angle = 0;
   void update() override {
@@ -48,10 +53,22 @@ void BM_Frame(benchmark::State& state) {
   const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() /
                     static_cast<double>(state.iterations());
   state.counters["us_per_frame"] = ns * 1e-3;
+  g_us[{objects, tasks}] = ns * 1e-3;
   if (objects) state.counters["ns_per_object"] = ns / objects;
   if (tasks) state.counters["ns_per_task"] = ns / tasks;
 }
 }  // namespace
 
 BENCHMARK(BM_Frame)->Args({2000, 500})->Args({2000, 0})->Args({0, 500})->Unit(benchmark::kMicrosecond);
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  bench::Rows rows;
+  const char* what = "world frame, 2,000 objects with an update and 500 tasks";
+  if (auto it = g_us.find({2000, 500}); it != g_us.end())
+    rows.add(what, bench::format("%.3f ms", it->second * 1e-3), "< 0.5 ms", it->second < 500);
+  else
+    rows.unmeasured(what, "filtered out", "< 0.5 ms");
+  return rows.status();
+}

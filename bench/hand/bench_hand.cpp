@@ -3,7 +3,8 @@
 // baseline of decoding each of the library's distinct images once with no library at all, the
 // same library work without a renderer, and the alternative the shared cache was chosen over,
 // where the sprite and the texture of one path are decoded separately. Ends with the ratios and
-// the target: start-up under 150 ms on one core.
+// the targets: start-up under 150 ms on one core, and the library's decoding within 1.25x of the
+// plain baseline (what the library adds over decoding its images is small).
 #include <benchmark/benchmark.h>
 #include <sched.h>
 
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/rows.h"
 #include "engine/core/engine.h"
 #include "engine/platform/window.h"
 #include "engine/render/png.h"
@@ -141,11 +143,24 @@ int main(int argc, char** argv) {
   const double full = rep.get("BM_LibraryStartup_DecodeAndUpload");
   const double decode = rep.get("BM_LibraryStartup_DecodeOnly");
   const double nocache = rep.get("BM_LibraryStartup_NoSharedCache");
-  if (base <= 0) return 0;  // filtered out: no ratios to give
+  bench::Rows rows;
+  const char* startup = "nail library start-up, decode and upload, one core";
+  const char* overhead = "nail library decode vs decoding each image once, one core";
+  if (base <= 0) {
+    rows.unmeasured(startup, "filtered out", "< 150 ms");
+    return rows.status();
+  }
   std::printf("\nNail sprite library start-up on one core, against decoding each image once (%.1f ms):\n", base);
   if (full > 0) std::printf("  library, decode and upload  %7.1f ms  %.2fx\n", full, full / base);
   if (decode > 0) std::printf("  library, decode only        %7.1f ms  %.2fx\n", decode, decode / base);
   if (nocache > 0) std::printf("  no shared cache (210)       %7.1f ms  %.2fx\n", nocache, nocache / base);
-  if (full > 0) std::printf("  target: start-up under 150 ms: %s\n", full < 150 ? "PASS" : "FAIL");
-  return 0;
+  if (full > 0)
+    rows.add(startup, bench::format("%.1f ms", full), "< 150 ms", full < 150);
+  else
+    rows.unmeasured(startup, "no headless renderer", "< 150 ms");
+  if (decode > 0)
+    rows.add(overhead, bench::format("%.2fx its time", decode / base), "<= 1.25x", decode / base <= 1.25);
+  else
+    rows.unmeasured(overhead, "filtered out", "<= 1.25x");
+  return rows.status();
 }

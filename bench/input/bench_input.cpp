@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/rows.h"
 #include "engine/core/engine.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/outline.h"
@@ -194,7 +195,12 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
 
-  if (g_summary.empty()) return 0;
+  bench::Rows rows;
+  const char* what = "nail outline trace, the slowest nail sprite";
+  if (g_summary.empty()) {
+    rows.unmeasured(what, "filtered out", "< 1 ms");
+    return rows.status();
+  }
   std::printf("\nNail outline tracing (target: under 1 ms each)\n");
   std::printf("%-28s %10s %8s %8s\n", "sprite", "ms", "traced", "kept");
   double sum = 0, worst = 0;
@@ -208,8 +214,12 @@ int main(int argc, char** argv) {
     worst = std::max(worst, s.ns_per_trace);
     ++measured;
   }
-  if (measured == 0) return 0;
+  if (measured == 0) {
+    rows.unmeasured(what, "filtered out", "< 1 ms");
+    return rows.status();
+  }
   std::printf("%d sprites: mean %.4f ms, worst %.4f ms: %s\n", measured, sum / measured * 1e-6, worst * 1e-6,
               worst < 1e6 ? "under 1 ms each" : "OVER the 1 ms target");
-  return worst < 1e6 ? 0 : 1;
+  rows.add(bench::format("%s (of %d)", what, measured), bench::format("%.3f ms", worst * 1e-6), "< 1 ms", worst < 1e6);
+  return rows.status();
 }

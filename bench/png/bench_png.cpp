@@ -1,8 +1,12 @@
 // Benchmark of the PNG codec against the other PNG libraries Debian offers (libpng, libspng,
-// stb_image / stb_image_write), on a deterministic 1080x1920 game-like RGBA picture. It also times
-// the filter/level pairings the encoder was chosen from, and ends with a table of ratios and the
-// codec's targets: encode >= 5x faster than libpng's defaults at <= 1.35x its size, decode within
-// 1.2x of the fastest decoder here. Repetitions are interleaved and the best of each is compared.
+// stb_image / stb_image_write), on the game's real pictures: a photo (the screenshot camera's
+// 1080x1080 picture of the hand on its workshop stage, through the real scene) and a full-screen
+// background as the build ships it. It also times, on the photo, the filter/level pairings the
+// encoder was chosen from. Repetitions are interleaved and the best of each is compared.
+// Targets, per picture, as ratios in this run:
+//   encode  >= 5x faster than libpng's defaults at <= 1.35x their size; no slower than libpng and
+//           spng at the encoder's own method (level 1, "up" filter), nor than stb_image_write;
+//   decode  faster than libpng; within 1.2x of spng and stb_image (>= 0.83x their speed).
 #include <benchmark/benchmark.h>
 #include <libdeflate.h>
 #include <png.h>
@@ -15,105 +19,70 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "bench/png/libpng_encode.h"
+#include "bench/rows.h"
+#include "engine/core/engine.h"
 #include "engine/render/png.h"
+#include "gallery/C_ScreenchotPhoto.h"
+#include "hand/C_HandConstructor.h"
+#include "scene/scene.h"
+#include "tools/autoplayer/player.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 using eng::Image;
 
-// ---- the picture ----------------------------------------------------------------------------
-// A phone-screen card: soft vertical and radial gradients, flat UI panels, glossy nails with
-// glitter, a noisy sticker with half-transparent pixels, soft shadows, transparent rounded corners.
+// ---- the pictures ----------------------------------------------------------------------------
 
-uint64_t splitmix(uint64_t& s) {
-  uint64_t z = (s += 0x9E3779B97F4A7C15ull);
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-  return z ^ (z >> 31);
+struct Picture {
+  std::string name;
+  Image image;
+  Bytes shipped;  // the file as the build ships it; empty for a picture the game makes
+};
+
+// The photo as the game takes it: Play pressed on the menu, the workshop's first step on screen,
+// the hand in its photo pose, through the screenshot camera, with the game at 1080x1920.
+std::optional<Picture> photo() {
+  const std::string dir = (std::filesystem::temp_directory_path() / "bench_png_data").string();
+  std::filesystem::remove_all(dir);
+  eng::log_set_echo(false);
+  std::optional<Picture> out;
+  if (auto game = autoplay::start_headless(1080, 1920, dir)) {
+    game->world->load_scene(build_scene);
+    autoplay::Player player(*game->world, game->renderer.get(), "");
+    player.quiet = true;
+    player.step(240);  // the menu settles
+    C_ScreenchotPhoto* shot = C_ScreenchotPhoto::mc_this.get();
+    if (shot && player.press("ButtonPlay") && player.at_step(0, 8)) {
+      if (C_HandConstructor* hand = shot->hand.get()) hand->f_PhotoOn();  // the hand's photo pose
+      shot->f_Screen();
+      if (shot->ms_sprite) {
+        const Image& im = shot->ms_sprite->texture->pixels();
+        out = Picture{"photo " + std::to_string(im.width) + "x" + std::to_string(im.height), im, {}};
+      }
+    }
+  }
+  std::filesystem::remove_all(dir);
+  return out;
 }
 
-// Source-over blend of a straight-alpha colour onto a straight-alpha pixel.
-void blend(uint8_t* d, float r, float g, float b, float a) {
-  const float da = d[3] / 255.f, oa = a + da * (1 - a);
-  if (oa <= 0) return;
-  auto mix = [&](float s, uint8_t dc) {
-    const float v = (s * a + dc / 255.f * da * (1 - a)) / oa;
-    return static_cast<uint8_t>(std::lround(std::clamp(v, 0.f, 1.f) * 255));
-  };
-  d[0] = mix(r, d[0]);
-  d[1] = mix(g, d[1]);
-  d[2] = mix(b, d[2]);
-  d[3] = static_cast<uint8_t>(std::lround(oa * 255));
-}
-
-Image game_picture(int w, int h) {
-  Image im = Image::make(w, h);
-  const float margin = 24, radius = 80;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const float fx = x + 0.5f, fy = y + 0.5f;
-      const float qx = std::max({margin + radius - fx, fx - (w - margin - radius), 0.f});
-      const float qy = std::max({margin + radius - fy, fy - (h - margin - radius), 0.f});
-      const float cover = std::clamp(0.5f - (std::sqrt(qx * qx + qy * qy) - radius), 0.f, 1.f);
-      if (cover <= 0) continue;
-      const float t = fy / h, u = fx / w, cx = u - 0.3f, cy = t - 0.25f;
-      const float glow = std::exp(-(cx * cx + cy * cy) * 6.f);
-      blend(im.at(x, y), 1.0f - 0.15f * t, std::min(0.78f - 0.2f * t + 0.15f * glow, 1.f),
-            std::min(0.86f + 0.1f * t + 0.08f * glow, 1.f), cover * (1.0f - 0.35f * t));
-    }
-  struct Panel {
-    int x0, y0, x1, y1;
-    float r, g, b;
-  };
-  const Panel panels[] = {{80, 1500, 1000, 1840, 1, 1, 1},
-                          {120, 1540, 400, 1800, 0.98f, 0.55f, 0.65f},
-                          {440, 1540, 720, 1800, 0.55f, 0.8f, 0.95f},
-                          {760, 1540, 960, 1800, 1, 0.9f, 0.45f},
-                          {80, 60, 1000, 200, 0.5f, 0.35f, 0.7f}};
-  for (const Panel& p : panels)
-    for (int y = p.y0; y < std::min(p.y1, h); ++y)
-      for (int x = p.x0; x < std::min(p.x1, w); ++x) blend(im.at(x, y), p.r, p.g, p.b, 1);
-  uint64_t seed = 12345;
-  for (int i = 0; i < 5; ++i) {
-    const float cx = 180.f + i * 180, cy = 700.f + (i % 2) * 120, rx = 70, ry = 130;
-    const float cr = 0.9f - 0.1f * i, cg = 0.3f + 0.1f * i, cb = 0.5f + 0.08f * i;
-    for (int y = int(cy - ry - 2); y <= int(cy + ry + 2); ++y)
-      for (int x = int(cx - rx - 2); x <= int(cx + rx + 2); ++x) {
-        const float dx = (x + 0.5f - cx) / rx, dy = (y + 0.5f - cy) / ry;
-        const float cover = std::clamp(0.5f - (std::sqrt(dx * dx + dy * dy) - 1) * rx, 0.f, 1.f);
-        if (cover <= 0) continue;
-        const float shade = 0.85f + 0.075f * (1 - dy);
-        const float shine = std::exp(-std::pow((dx + 0.35f) * 5, 2.f)) * 0.5f;
-        blend(im.at(x, y), std::min(cr * shade + shine, 1.f), std::min(cg * shade + shine, 1.f),
-              std::min(cb * shade + shine, 1.f), cover);
-        if (i % 2 == 0 && cover >= 1 && (splitmix(seed) & 31) == 0) {
-          const float k = 0.6f + (splitmix(seed) & 255) / 640.f;
-          blend(im.at(x, y), k, k, std::min(k + 0.1f, 1.f), 1);
-        }
-      }
-  }
-  for (int y = 1100; y < 1350; ++y)
-    for (int x = 300; x < 780; ++x) {
-      const uint64_t v = splitmix(seed);
-      const float n = (static_cast<float>(v & 255) / 255.f - 0.5f) * 0.12f;
-      blend(im.at(x, y), 0.8f + n, 0.7f + n, std::min(0.95f + n, 1.f), 0.5f + 0.5f * ((v >> 8) & 1));
-    }
-  for (int k = 0; k < 3; ++k) {
-    const float cx = 250.f + k * 300, cy = 400, r0 = 110;
-    for (int y = int(cy - r0 * 1.5f); y < int(cy + r0 * 1.5f); ++y)
-      for (int x = int(cx - r0 * 1.5f); x < int(cx + r0 * 1.5f); ++x) {
-        const float a = std::clamp(1.2f - std::hypot(x + 0.5f - cx, y + 0.5f - cy) / r0, 0.f, 1.f);
-        if (a > 0) blend(im.at(x, y), 0.2f, 0.1f, 0.3f, a * 0.6f);
-      }
-  }
-  return im;
+std::optional<Picture> shipped(const std::string& path, const std::string& name) {
+  std::ifstream f(path, std::ios::binary);
+  Bytes file((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  auto im = eng::png_decode(file);
+  if (!im) return std::nullopt;
+  const std::string size = std::to_string(im->width) + "x" + std::to_string(im->height);
+  return Picture{name + " " + size, std::move(*im), std::move(file)};
 }
 
 // ---- other encoders ----------------------------------------------------------------------
@@ -319,63 +288,138 @@ const Entry* find(const std::string& id) {
   return it == g_entries.end() || it->second.best_ms == 0 ? nullptr : &it->second;
 }
 
-}  // namespace
+struct Dec {
+  const char* name;
+  Bytes (*fn)(const Bytes&);
+};
+const Dec kDecoders[] = {{"ours", ours_decode}, {"libpng", libpng_decode}, {"spng", spng_decode}, {"stb_image", stb_decode}};
 
-int main(int argc, char** argv) {
-  const Image picture = game_picture(1080, 1920);
-  const Bytes libpng_file = libpng_encode(picture, -1, -1);
-  const Bytes ours_file = eng::png_encode(picture);
-
-  // Every encoder's output must decode back to the picture, and every decoder must agree.
+// Registers every encoder and decoder on one picture; false if one of them gets it wrong.
+bool add_picture(const Picture& pic, bool candidates) {
+  const Image& im = pic.image;
   struct Enc {
     const char* name;
     std::function<Bytes()> fn;
   };
   const std::vector<Enc> encoders = {
-      {"ours", [&] { return eng::png_encode(picture); }},
-      {"libpng default (6, adaptive)", [&] { return libpng_encode(picture, -1, -1); }},
-      {"libpng 1, up", [&] { return libpng_encode(picture, 1, PNG_FILTER_UP); }},
-      {"spng default", [&] { return spng_encode(picture, -1, -1); }},
-      {"spng 1, up", [&] { return spng_encode(picture, 1, SPNG_FILTER_CHOICE_UP); }},
-      {"stb_image_write", [&] { return stb_encode(picture); }},
+      {"ours", [&im] { return eng::png_encode(im); }},
+      {"libpng default (6, adaptive)", [&im] { return libpng_encode(im, -1, -1); }},
+      {"libpng 1, up", [&im] { return libpng_encode(im, 1, PNG_FILTER_UP); }},
+      {"spng default", [&im] { return spng_encode(im, -1, -1); }},
+      {"spng 1, up", [&im] { return spng_encode(im, 1, SPNG_FILTER_CHOICE_UP); }},
+      {"stb_image_write", [&im] { return stb_encode(im); }},
   };
+  // Every encoder's output must decode back to the picture, and every decoder must agree.
   for (const Enc& e : encoders) {
     const Bytes file = e.fn();
-    if (ours_decode(file) != picture.rgba || libpng_decode(file) != picture.rgba) {
-      std::fprintf(stderr, "bench_png: %s does not round-trip the picture\n", e.name);
-      return 1;
+    if (ours_decode(file) != im.rgba || libpng_decode(file) != im.rgba) {
+      std::fprintf(stderr, "bench_png: %s does not round-trip the %s\n", e.name, pic.name.c_str());
+      return false;
     }
-    add("encode", e.name, file.size(), [f = e.fn] { benchmark::DoNotOptimize(f()); });
+    add(pic.name + " encode", e.name, file.size(), [f = e.fn] { benchmark::DoNotOptimize(f()); });
   }
-  for (Filter f : {kNone, kSub, kUp, kPaeth, kChoose})
-    for (int level : {1, 3, 6}) {
-      if (f == kPaeth && level == 6) continue;
-      const Bytes file = candidate_encode(picture, f, level);
-      if (ours_decode(file) != picture.rgba) {
-        std::fprintf(stderr, "bench_png: candidate %s/%d does not round-trip\n", kFilterNames[f], level);
-        return 1;
+  if (candidates)
+    for (Filter f : {kNone, kSub, kUp, kPaeth, kChoose})
+      for (int level : {1, 3, 6}) {
+        if (f == kPaeth && level == 6) continue;
+        const Bytes file = candidate_encode(im, f, level);
+        if (ours_decode(file) != im.rgba) {
+          std::fprintf(stderr, "bench_png: candidate %s/%d does not round-trip\n", kFilterNames[f], level);
+          return false;
+        }
+        add(pic.name + " candidate", std::string(kFilterNames[f]) + " + libdeflate " + std::to_string(level),
+            file.size(), [&im, f, level] { benchmark::DoNotOptimize(candidate_encode(im, f, level)); });
       }
-      add("candidate", std::string(kFilterNames[f]) + " + libdeflate " + std::to_string(level),
-          file.size(), [&picture, f, level] { benchmark::DoNotOptimize(candidate_encode(picture, f, level)); });
+  // The photo is read back as we wrote it; a shipped picture as the build made it.
+  static std::map<std::string, Bytes> files;
+  Bytes& file = files[pic.name];
+  file = pic.shipped.empty() ? eng::png_encode(im) : pic.shipped;
+  for (const Dec& d : kDecoders) {
+    if (d.fn(file) != im.rgba) {
+      std::fprintf(stderr, "bench_png: %s decodes the %s wrongly\n", d.name, pic.name.c_str());
+      return false;
     }
+    add(pic.name + " decode", d.name, file.size(), [fn = d.fn, bytes = &file] { benchmark::DoNotOptimize(fn(*bytes)); });
+  }
+  return true;
+}
 
-  struct Dec {
-    const char* name;
-    Bytes (*fn)(const Bytes&);
-  };
-  const Dec decoders[] = {{"ours", ours_decode}, {"libpng", libpng_decode}, {"spng", spng_decode},
-                          {"stb_image", stb_decode}};
-  const std::pair<const char*, const Bytes*> files[] = {{"our file", &ours_file},
-                                                        {"libpng's file", &libpng_file}};
-  for (const auto& [file_name, file] : files)
-    for (const Dec& d : decoders) {
-      if (d.fn(*file) != picture.rgba) {
-        std::fprintf(stderr, "bench_png: %s decodes %s wrongly\n", d.name, file_name);
-        return 1;
-      }
-      add(std::string("decode ") + file_name, d.name, file->size(),
-          [fn = d.fn, bytes = file] { benchmark::DoNotOptimize(fn(*bytes)); });
+// The tables of one picture and its rows.
+void report(const Picture& pic, bench::Rows& rows) {
+  const std::string enc = pic.name + " encode", dec = pic.name + " decode";
+  const Entry* base = find(enc + "/libpng default (6, adaptive)");
+  const Entry* ours = find(enc + "/ours");
+  std::printf("\nPNG codec, %s RGBA (%zu bytes raw), best of 7 runs\n", pic.name.c_str(), pic.image.rgba.size());
+  if (base) {
+    std::printf("\n%-34s %9s %10s %12s %12s\n", "encoder", "ms", "bytes", "speed/libpng", "size/libpng");
+    for (const std::string& group : {enc, pic.name + " candidate"})
+      for (const auto& [id, e] : g_entries)
+        if (e.group == group && e.best_ms > 0)
+          std::printf("%-34s %9.2f %10zu %11.2fx %12.3f\n", (e.group == enc ? e.name : "  " + e.name).c_str(),
+                      e.best_ms, e.size, base->best_ms / e.best_ms, double(e.size) / double(base->size));
+  }
+  const std::string what = "PNG encode, " + pic.name + ", vs ";
+  if (ours && base) {
+    const double speed = base->best_ms / ours->best_ms, size = double(ours->size) / double(base->size);
+    rows.add(what + "libpng defaults (6, adaptive)",
+             bench::format("%.2fx faster, %.3fx size (%.2f vs %.2f ms)", speed, size, ours->best_ms, base->best_ms),
+             ">= 5x faster at <= 1.35x the size", speed >= 5.0 && size <= 1.35);
+  } else {
+    rows.unmeasured(what + "libpng defaults (6, adaptive)", "filtered out", ">= 5x faster at <= 1.35x the size");
+  }
+  const std::pair<const char*, const char*> peers[] = {{"libpng 1, up", "libpng 1, up (our method)"},
+                                                       {"spng 1, up", "spng 1, up (our method)"},
+                                                       {"stb_image_write", "stb_image_write"}};
+  for (const auto& [id, label] : peers) {
+    const Entry* peer = find(enc + "/" + id);
+    if (!ours || !peer) {
+      rows.unmeasured(what + label, "filtered out", ">= 1.00x speed");
+      continue;
     }
+    const double speed = peer->best_ms / ours->best_ms;
+    rows.add(what + label,
+             bench::format("%.2fx speed, %.3fx size (%.2f vs %.2f ms)", speed, double(ours->size) / double(peer->size),
+                           ours->best_ms, peer->best_ms),
+             ">= 1.00x speed", speed >= 1.0);
+  }
+
+  const Entry* mine = find(dec + "/ours");
+  if (mine) {
+    std::printf("\n%-34s %9s %14s   (%s, %s, %zu bytes)\n", "decoder", "ms", "time/ours", dec.c_str(),
+                pic.shipped.empty() ? "our file" : "the shipped file", mine->size);
+    for (const Dec& d : kDecoders)
+      if (const Entry* e = find(dec + "/" + d.name)) std::printf("%-34s %9.2f %13.2fx\n", d.name, e->best_ms, e->best_ms / mine->best_ms);
+  }
+  const std::string dwhat = "PNG decode, " + pic.name + (pic.shipped.empty() ? " (our file)" : " (as shipped)") + ", vs ";
+  for (const Dec& d : kDecoders) {
+    if (d.fn == ours_decode) continue;
+    const bool libpng = d.fn == libpng_decode;
+    const double need = libpng ? 1.0 : 1 / 1.2;
+    const std::string target = libpng ? "> 1.00x speed" : ">= 0.83x speed (within 1.2x)";
+    const Entry* peer = find(dec + "/" + d.name);
+    if (!mine || !peer) {
+      rows.unmeasured(dwhat + d.name, "filtered out", target);
+      continue;
+    }
+    const double speed = peer->best_ms / mine->best_ms;
+    rows.add(dwhat + d.name, bench::format("%.2fx speed (%.2f vs %.2f ms)", speed, mine->best_ms, peer->best_ms), target,
+             libpng ? speed > need : speed >= need);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bench::Rows rows;
+  std::vector<Picture> pictures;
+  if (auto p = photo()) pictures.push_back(std::move(*p));
+  else rows.unmeasured("PNG encode and decode, the photo", "the scene took no photo", "the targets above");
+  if (auto p = shipped(std::string(NAIL_RESOURCE_DIR) + "/Sprite/Background/Background_1.png", "background"))
+    pictures.push_back(std::move(*p));
+  else
+    rows.unmeasured("PNG encode and decode, the background", "no built background (build the art first)", "the targets above");
+  for (size_t i = 0; i < pictures.size(); ++i)
+    if (!add_picture(pictures[i], i == 0)) return 1;
 
   // Interleave the repetitions so that a slow moment of the machine is shared by all.
   std::vector<char*> args(argv, argv + argc);
@@ -387,44 +431,6 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
 
-  const Entry* base = find("encode/libpng default (6, adaptive)");
-  const Entry* ours = find("encode/ours");
-  std::printf("\nPNG codec, 1080x1920 RGBA game picture (%zu bytes raw), best of 7 runs\n",
-              picture.rgba.size());
-  bool pass = true;
-  if (base) {
-    std::printf("\n%-34s %9s %10s %12s %12s\n", "encoder", "ms", "bytes", "speed/libpng", "size/libpng");
-    for (const auto& group : {"encode", "candidate"})
-      for (const auto& [id, e] : g_entries)
-        if (e.group == group && e.best_ms > 0)
-          std::printf("%-34s %9.2f %10zu %11.2fx %12.3f\n", (e.group == "candidate" ? "  " + e.name : e.name).c_str(),
-                      e.best_ms, e.size, base->best_ms / e.best_ms, double(e.size) / double(base->size));
-    if (ours) {
-      const double speed = base->best_ms / ours->best_ms, size = double(ours->size) / double(base->size);
-      const bool ok = speed >= 5.0 && size <= 1.35;
-      pass = pass && ok;
-      std::printf("target: encode >= 5x faster than libpng default at <= 1.35x its size: %.2fx, %.3f  %s\n",
-                  speed, size, ok ? "PASS" : "FAIL");
-    }
-  }
-  for (const auto& [file_name, file] : files) {
-    const std::string group = std::string("decode ") + file_name;
-    const Entry* mine = find(group + "/ours");
-    const Entry* fastest = nullptr;
-    for (const Dec& d : decoders) {
-      const Entry* e = find(group + "/" + d.name);
-      if (e && d.fn != ours_decode && (!fastest || e->best_ms < fastest->best_ms)) fastest = e;
-    }
-    if (!mine || !fastest) continue;
-    std::printf("\n%-34s %9s %14s   (%s, %zu bytes)\n", "decoder", "ms", "time/ours", group.c_str(), file->size());
-    for (const Dec& d : decoders)
-      if (const Entry* e = find(group + "/" + d.name))
-        std::printf("%-34s %9.2f %13.2fx\n", d.name, e->best_ms, e->best_ms / mine->best_ms);
-    const double ratio = mine->best_ms / fastest->best_ms;
-    const bool ok = ratio <= 1.2;
-    pass = pass && ok;
-    std::printf("target: within 1.2x of the fastest other decoder (%s): %.2fx  %s\n",
-                fastest->name.c_str(), ratio, ok ? "PASS" : "FAIL");
-  }
-  return pass ? 0 : 2;
+  for (const Picture& pic : pictures) report(pic, rows);
+  return rows.status();
 }

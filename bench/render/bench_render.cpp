@@ -1,6 +1,7 @@
 // Rendering costs, measured side by side in one run.
 // 1. Start-up: decode every PNG under <resources>/Sprite and make its texture (CPU texture plus
-//    the GPU copy on the headless renderer), one core. Target: under 250 ms in all.
+//    the GPU copy on the headless renderer, and on OpenGL as the game uploads), one core. Target:
+//    under 250 ms in all, on each.
 // 2. Frame submission: 2,000 sprites through collection, sorting, batch building and
 //    SDL_RenderGeometryRaw, batched against one draw call per sprite, on the software and the
 //    OpenGL backends, with an empty frame as the baseline.
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/rows.h"
 #include "engine/core/engine.h"
 #include "engine/platform/window.h"
 #include "engine/render/camera.h"
@@ -239,7 +241,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; ++i) argv[i] = argv[i + 1];
     --argc;
   }
-  startup(root, Backend::Software);
+  const double software = startup(root, Backend::Software);
   std::printf("== the same on the OpenGL backend (Mesa, offscreen), uploads with and without edge bleeding\n");
   const double with_bleed = startup(root, Backend::Gpu, true);
   const double without = startup(root, Backend::Gpu, false);
@@ -251,5 +253,14 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  return 0;
+  bench::Rows rows;
+  const std::pair<const char*, double> startups[] = {
+      {"sprite start-up, decode + texture of every image, headless software", software},
+      {"sprite start-up, decode + texture of every image, OpenGL with edge bleeding", with_bleed}};
+  for (const auto& [what, ms] : startups)
+    if (ms > 0)
+      rows.add(what, bench::format("%.1f ms", ms), "< 250 ms", ms < 250);
+    else
+      rows.unmeasured(what, "no images or no renderer", "< 250 ms");
+  return rows.status();
 }

@@ -1,7 +1,8 @@
 // Cost of one committed write: our key-value store (WAL journal, full sync) against the rollback
 // journal it was chosen over and against WAL with relaxed sync (faster, but a power cut can lose
 // the last writes); and a durable file write against a plain one. Target: a store write of the
-// saved record under 5 ms on a desktop disk, so saving never costs a frame of its own.
+// saved record under 5 ms on a desktop disk, so saving never costs a frame of its own, and no
+// slower than the rollback journal with the same full sync.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <map>
 #include <string>
 
+#include "bench/rows.h"
 #include "engine/core/log.h"
 #include "engine/storage/files.h"
 #include "engine/storage/kv_store.h"
@@ -129,5 +131,17 @@ int main(int argc, char** argv) {
   }
   if (g_us.count("durable 60B"))
     std::printf("durable 200 KB photo write costs %.2fx a plain unsynced write\n", ratio("durable 60B", "plain 60B"));
-  return 0;
+  bench::Rows rows;
+  const char* write = "store write of the saved record (60 B, WAL, full sync)";
+  const char* vs = "store write (60 B) vs rollback journal with full sync";
+  if (g_us.count("store 60B")) {
+    rows.add(write, bench::format("%.3f ms", g_us["store 60B"] * 1e-3), "< 5 ms", g_us["store 60B"] < 5000);
+  } else {
+    rows.unmeasured(write, "filtered out", "< 5 ms");
+  }
+  if (const double r = ratio("store 60B", "rollback 60B"); r > 0)
+    rows.add(vs, bench::format("%.2fx its time", r), "<= 1.00x", r <= 1.0);
+  else
+    rows.unmeasured(vs, "filtered out", "<= 1.00x");
+  return rows.status();
 }
