@@ -1,8 +1,9 @@
 // The photo frame at the photo's size (1080 x 1080) through the real scene at 1080x1920: the hand's
 // photo pose, the screenshot camera's render and read-back, the PNG encoding, the durable write of
 // the file and of its index record. Beside it the same frame with libpng at its default settings
-// in place of our encoder. Prints the medians and their ratio; exits non-zero when our frame's
-// median passes 50 ms.
+// in place of our encoder. Prints the medians and their ratio, then the verdict as a row; exits
+// non-zero when our frame's median passes 50 ms. The parts are measured with the hand in its
+// photo pose, as the frame draws it.
 #include <time.h>
 
 #include <algorithm>
@@ -24,7 +25,7 @@
 namespace {
 
 constexpr double kTargetMs = 50;
-constexpr int kRuns = 15;
+constexpr int kRuns = 21;
 
 double thread_ms() {
   timespec t{};
@@ -76,7 +77,10 @@ int main() {
     if (C_HandConstructor* h = photo->hand.get()) h->f_PhotoOff();
   });
   // Where the time goes, part by part.
+  C_HandConstructor* hand = photo->hand.get();
+  if (hand) hand->f_PhotoOn();
   const double screen = median_ms([&] { photo->f_Screen(); });
+  if (hand) hand->f_PhotoOff();
   std::vector<uint8_t> bytes;
   const double encode = median_ms([&] { bytes = photo->ms_sprite->texture->encode_png(); });
   const double write = median_ms([&] { eng::files::write_all("varnelle_screenshot_1.png", bytes); });
@@ -85,6 +89,10 @@ int main() {
   std::printf("  ours (our encoder)        %7.2f ms   target %.0f ms: %.2f of it\n", ours, kTargetMs, ours / kTargetMs);
   std::printf("    render and read-back %.2f ms, encode %.2f ms, durable write %.2f ms\n", screen, encode, write);
   std::printf("  with libpng's defaults    %7.2f ms   ours / libpng = %.2f\n", peer, ours / peer);
+  const bool met = ours < kTargetMs;
+  std::printf("row: photo frame %dx%d (render, read-back, encode, durable write), one core | %.2f ms (%.2fx libpng "
+              "defaults' %.2f ms) | < %.0f ms | %s\n",
+              w, h, ours, ours / peer, peer, kTargetMs, met ? "met" : "MISSED");
   std::filesystem::remove_all(dir);
-  return ours <= kTargetMs ? 0 : 1;
+  return met ? 0 : 1;
 }

@@ -33,8 +33,9 @@ std::optional<Image> png_decode(std::span<const uint8_t> data, std::string* erro
 std::optional<Image> png_load_file(const std::string& path, std::string* error = nullptr,
                                    const PngLimits& limits = {});
 
-// Encodes RGBA8 as a PNG file image (8-bit RGBA, not interlaced), tuned for speed over size:
-// Up-filtered rows and a fast deflate level; a 1080x1920 game picture takes a few tens of ms.
+// Encodes RGBA8 as a PNG file image (8 bits per sample, not interlaced; RGB when every pixel is
+// opaque, else RGBA), tuned for speed over size: Up-filtered rows and a fast deflate level; a
+// 1080x1920 game picture takes a few tens of ms. Decoding gives back exactly the same RGBA.
 // Returns an empty vector if the image is empty or its pixel buffer does not match its size.
 // png_save_file writes to `path`.part and renames it over `path`, so an old file is never left
 // half-written; on failure it logs the reason once per path and returns false.

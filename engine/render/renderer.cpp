@@ -29,6 +29,20 @@ struct Renderer::Gpu {
   Texture* texture = nullptr;         // set for a Texture's copy
   RenderTexture* target = nullptr;    // set for a render texture
   int w = 0, h = 0;
+  // A texture's copy: every texel had alpha 255 when sent (kept conservatively: a partial update
+  // can only clear it); such a picture drawn at full alpha needs no blending, the result is the
+  // same and the cost lower. A render texture's: it was last cleared to an opaque colour, so every
+  // pixel is opaque whatever is blended over it.
+  bool opaque = false;
+  // Mirrored copies (index: SDL_RendererFlip bits) for the software backend's blits: its flipped
+  // blit rotates through temporary surfaces and costs as much as the triangles it replaces.
+  SDL_Texture* mirror[4] = {nullptr, nullptr, nullptr, nullptr};
+  void drop_mirrors() {
+    for (SDL_Texture*& m : mirror) {
+      if (m) SDL_DestroyTexture(m);
+      m = nullptr;
+    }
+  }
 };
 
 namespace {
@@ -43,6 +57,64 @@ std::vector<Renderer*>& live_renderers() {
   return v;
 }
 
+// Quads of at least this many pixels go to the software backend as blits: SDL's triangle
+// rasteriser divides twice per pixel, its blitters do not; smaller quads stay in their batch.
+constexpr double kCopyMinPixels = 2048;
+
+bool all_opaque(const Image& im, const RectI& r) {
+  for (int y = r.y; y < r.y + r.h; ++y) {
+    const uint8_t* p = im.at(r.x, y) + 3;
+    for (int x = 0; x < r.w; ++x, p += 4)
+      if (*p != 255) return false;
+  }
+  return true;
+}
+
+// The area of triangle (a, b, c) of the xy stream inside the rectangle [0, w] x [0, h].
+double clipped_area(const std::vector<float>& xy, int a, int b, int c, double w, double h) {
+  double px[9], py[9], qx[9], qy[9];
+  int n = 3;
+  const int v[3] = {a, b, c};
+  for (int i = 0; i < 3; ++i) {
+    px[i] = xy[2 * static_cast<size_t>(v[i])];
+    py[i] = xy[2 * static_cast<size_t>(v[i]) + 1];
+  }
+  // Sutherland-Hodgman against x >= 0, x <= w, y >= 0, y <= h: side(k) > 0 is inside.
+  for (int edge = 0; edge < 4 && n > 0; ++edge) {
+    auto side = [&](double x, double y) {
+      switch (edge) {
+        case 0: return x;
+        case 1: return w - x;
+        case 2: return y;
+        default: return h - y;
+      }
+    };
+    int m = 0;
+    for (int i = 0; i < n; ++i) {
+      const int j = (i + 1) % n;
+      const double si = side(px[i], py[i]), sj = side(px[j], py[j]);
+      if (si >= 0) {
+        qx[m] = px[i];
+        qy[m++] = py[i];
+      }
+      if ((si >= 0) != (sj >= 0)) {
+        const double t = si / (si - sj);
+        qx[m] = px[i] + (px[j] - px[i]) * t;
+        qy[m++] = py[i] + (py[j] - py[i]) * t;
+      }
+    }
+    n = m;
+    std::copy_n(qx, n, px);
+    std::copy_n(qy, n, py);
+  }
+  double twice = 0;
+  for (int i = 0; i < n; ++i) {
+    const int j = (i + 1) % n;
+    twice += px[i] * py[j] - px[j] * py[i];
+  }
+  return std::fabs(twice) * 0.5;
+}
+
 SDL_Color to_sdl(const Color& c) {
   auto b = [](float v) { return static_cast<Uint8>(std::lround(clamp01(v) * 255.f)); };
   return {b(c.r), b(c.g), b(c.b), b(c.a)};
@@ -55,6 +127,7 @@ SDL_Color to_sdl(const Color& c) {
 void Renderer::release_gpu(void* p) {
   auto* g = static_cast<Gpu*>(p);
   std::erase(g->owner->gpus_, g);
+  g->drop_mirrors();
   if (g->tex) SDL_DestroyTexture(g->tex);
   delete g;
 }
@@ -86,7 +159,7 @@ void Renderer::upload(Texture& t) {
     }
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(tex, def_.smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-    g = new Gpu{tex, this, &t, nullptr, w, h};
+    g = new Gpu{tex, this, &t, nullptr, w, h, all_opaque(im, {0, 0, w, h})};
     gpus_.push_back(g);
     t.gpu = g;
     t.gpu_release = release_gpu;
@@ -103,6 +176,8 @@ void Renderer::upload(Texture& t) {
   }
   RectI r = t.dirty_rect().clipped(w, h);
   if (r.empty()) return;
+  if (g->opaque) g->opaque = all_opaque(im, r);
+  g->drop_mirrors();
   if (bleed_) {
     // One texel more on each side: transparent neighbours of fresh paint take its colour.
     r = RectI{r.x - 1, r.y - 1, r.w + 2, r.h + 2}.clipped(w, h);
@@ -141,7 +216,7 @@ SDL_Texture* Renderer::target_texture(RenderTexture& rt) {
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
   SDL_RenderClear(renderer_);
   SDL_SetRenderTarget(renderer_, prev);
-  g = new Gpu{tex, this, nullptr, &rt, rt.width(), rt.height()};
+  g = new Gpu{tex, this, nullptr, &rt, rt.width(), rt.height(), false};
   gpus_.push_back(g);
   rt.gpu = g;
   rt.gpu_release = release_gpu;
@@ -211,6 +286,7 @@ void Renderer::drop_gpu_copies() {
       g->target->gpu = nullptr;
       g->target->gpu_release = nullptr;
     }
+    g->drop_mirrors();
     SDL_DestroyTexture(g->tex);
     delete g;
   }
@@ -255,6 +331,7 @@ void Renderer::render_frame() {
   SDL_SetRenderTarget(renderer_, frame_);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
+  frame_opaque_ = true;
   if (world_) {
     std::vector<Camera*> cams;
     for (Camera* c : world_->find_components<Camera>())
@@ -282,7 +359,7 @@ void Renderer::render_overlays() {
   for (const ScreenOverlay* o : overlays) o->draw_overlay(list_, frame_w_, frame_h_);
   // Bottom-left origin, y up, to the frame's top-left origin.
   const float map[6] = {1, 0, 0, -1, 0, static_cast<float>(frame_h_)};
-  build_batches(map, false);
+  build_batches(map, false, frame_w_, frame_h_);
   draw_batches();
 }
 
@@ -339,6 +416,7 @@ void Renderer::render_camera(Camera& camera) {
     const SDL_Color c = to_sdl(camera.clear_color);
     SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
     SDL_RenderClear(renderer_);
+    (camera.target ? static_cast<Gpu*>(camera.target->gpu)->opaque : frame_opaque_) = c.a == 255;
   }
   collect(camera, camera.game_object().world());
   build_batches(camera, w, h);
@@ -363,10 +441,10 @@ void Renderer::build_batches(const Camera& camera, int width, int height) {
   const float ox = 0.5f * static_cast<float>(width), oy = 0.5f * static_cast<float>(height);
   const float map[6] = {inv.m[0] * sx, inv.m[1] * sy, inv.m[4] * sx, inv.m[5] * sy, inv.m[12] * sx + ox,
                         inv.m[13] * sy + oy};
-  build_batches(map, true);
+  build_batches(map, true, width, height);
 }
 
-void Renderer::build_batches(const float map[6], bool sorted) {
+void Renderer::build_batches(const float map[6], bool sorted, int width, int height) {
   order_.clear();
   for (uint32_t i = 0; i < list_.items.size(); ++i)
     if (list_.items[i].index_count > 0) order_.push_back(i);
@@ -392,19 +470,19 @@ void Renderer::build_batches(const float map[6], bool sorted) {
   uv_.reserve(nv * 2);
   rgba_.reserve(nv);
   indices_.reserve(list_.indices.size());
+  batch_pixels_ = batch_blended_ = 0;
   for (uint32_t i : order_) {
     const DrawItem& item = items[i];
     SDL_Texture* tex = nullptr;
+    bool opaque = true;
     if (item.texture) {
       upload(*item.texture);
       auto* g = static_cast<Gpu*>(item.texture->gpu);
       if (!g) continue;
       tex = g->tex;
+      opaque = g->opaque;
     }
-    if (batches_.empty() || batches_.back().texture != tex || !def_.batch)
-      batches_.push_back({tex, static_cast<int>(rgba_.size()), 0, static_cast<int>(indices_.size()), 0});
-    Batch& bt = batches_.back();
-    const int base = static_cast<int>(rgba_.size()) - bt.first_vertex;
+    const int start = static_cast<int>(rgba_.size());
     for (uint32_t k = 0; k < item.vertex_count; ++k) {
       const DrawVertex& v = list_.verts[item.first_vertex + k];
       xy_.push_back(a * v.x + c * v.y + tx);
@@ -416,15 +494,45 @@ void Renderer::build_batches(const float map[6], bool sorted) {
       const uint8_t bytes[4] = {v.r, v.g, v.b, v.a};
       std::memcpy(&px, bytes, 4);
       rgba_.push_back(px);
+      opaque = opaque && v.a == 255;
     }
+    double area = 0;
+    for (uint32_t k = 0; k + 2 < item.index_count; k += 3) {
+      const uint32_t* t = &list_.indices[item.first_index + k];
+      area += clipped_area(xy_, start + static_cast<int>(t[0]), start + static_cast<int>(t[1]),
+                           start + static_cast<int>(t[2]), width, height);
+    }
+    const bool blend = !opaque;
+    const auto drop_vertices = [&] {
+      xy_.resize(2 * static_cast<size_t>(start));
+      uv_.resize(2 * static_cast<size_t>(start));
+      rgba_.resize(static_cast<size_t>(start));
+    };
+    // Nothing of it falls inside the target: SDL would only walk it to clip it away.
+    if (!(area > 0)) {
+      drop_vertices();
+      continue;
+    }
+    const auto pixels = static_cast<int64_t>(std::llround(area));
+    batch_pixels_ += pixels;
+    if (blend) batch_blended_ += pixels;
+    if (software() && tex && area >= kCopyMinPixels &&
+        add_copy(item, *static_cast<Gpu*>(item.texture->gpu), blend, width, height)) {
+      drop_vertices();
+      continue;
+    }
+    if (batches_.empty() || batches_.back().texture != tex || batches_.back().blend != blend ||
+        batches_.back().copy || !def_.batch)
+      batches_.push_back({tex, start, 0, static_cast<int>(indices_.size()), 0, blend});
+    Batch& bt = batches_.back();
+    const int base = start - bt.first_vertex;
     if (software()) {
       const int extent = item.texture ? std::max(item.texture->width(), item.texture->height()) : 0;
       const double max_area = kSoftwareAreaBudget / std::max(extent, 256);
-      const int first = bt.first_vertex + base;
       for (uint32_t k = 0; k + 2 < item.index_count; k += 3) {
         const uint32_t* t = &list_.indices[item.first_index + k];
-        push_triangle(bt.first_vertex, first + static_cast<int>(t[0]), first + static_cast<int>(t[1]),
-                      first + static_cast<int>(t[2]), max_area, 0);
+        push_triangle(bt.first_vertex, start + static_cast<int>(t[0]), start + static_cast<int>(t[1]),
+                      start + static_cast<int>(t[2]), max_area, 0);
       }
     } else {
       for (uint32_t k = 0; k < item.index_count; ++k)
@@ -434,6 +542,115 @@ void Renderer::build_batches(const float map[6], bool sorted) {
     bt.index_count = static_cast<int>(indices_.size()) - bt.first_index;
   }
   batch_sprites_ = list_.quad_count;
+}
+
+SDL_Texture* Renderer::mirrored(Gpu& g, int flip) {
+  if (g.mirror[flip]) return g.mirror[flip];
+  const Texture* t = g.texture;
+  if (!t || t->width() != g.w || t->height() != g.h) return nullptr;
+  const Image& im = t->pixels();
+  if (im.rgba.size() < static_cast<size_t>(g.w) * static_cast<size_t>(g.h) * 4) return nullptr;
+  SDL_Texture* m = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, g.w, g.h);
+  if (!m) return nullptr;
+  SDL_SetTextureScaleMode(m, def_.smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+  scratch_.resize(im.rgba.size());
+  const size_t row = static_cast<size_t>(g.w) * 4;
+  for (int y = 0; y < g.h; ++y) {
+    const uint32_t* in = reinterpret_cast<const uint32_t*>(im.at(0, (flip & SDL_FLIP_VERTICAL) ? g.h - 1 - y : y));
+    auto* out = reinterpret_cast<uint32_t*>(scratch_.data() + static_cast<size_t>(y) * row);
+    if (flip & SDL_FLIP_HORIZONTAL)
+      std::reverse_copy(in, in + g.w, out);
+    else
+      std::copy_n(in, g.w, out);
+  }
+  SDL_UpdateTexture(m, nullptr, scratch_.data(), g.w * 4);
+  g.mirror[flip] = m;
+  return m;
+}
+
+bool Renderer::add_copy(const DrawItem& item, Gpu& g, bool blend, int width, int height) {
+  SDL_Texture* tex = g.tex;
+  if (item.vertex_count != 4 || item.index_count != 6) return false;
+  const size_t s = rgba_.size() - 4;
+  const uint32_t color = rgba_[s];
+  float x0 = xy_[2 * s], x1 = x0, y0 = xy_[2 * s + 1], y1 = y0;
+  for (size_t k = s; k < s + 4; ++k) {
+    if (rgba_[k] != color) return false;
+    x0 = std::min(x0, xy_[2 * k]);
+    x1 = std::max(x1, xy_[2 * k]);
+    y0 = std::min(y0, xy_[2 * k + 1]);
+    y1 = std::max(y1, xy_[2 * k + 1]);
+  }
+  if (!(x1 > x0 && y1 > y0)) return false;
+  // Each vertex on its own corner, u following x alone and v following y alone.
+  float u[2] = {0, 0}, v[2] = {0, 0};
+  int corners = 0;
+  for (size_t k = s; k < s + 4; ++k) {
+    const float x = xy_[2 * k], y = xy_[2 * k + 1];
+    if ((x != x0 && x != x1) || (y != y0 && y != y1)) return false;
+    const int right = x == x1, bottom = y == y1;
+    const int bit = 1 << (right + 2 * bottom);
+    if (corners & bit) return false;
+    for (int side = 0; side < 2; ++side) {
+      const int at = side == 0 ? right : bottom;
+      const float value = uv_[2 * k + static_cast<size_t>(side)];
+      float* slot = side == 0 ? &u[at] : &v[at];
+      // Two corners share each side: the first sets it, the second must agree.
+      const int other = side == 0 ? (1 << (right + 2 * (1 - bottom))) : (1 << ((1 - right) + 2 * bottom));
+      if ((corners & other) && *slot != value) return false;
+      *slot = value;
+    }
+    corners |= bit;
+  }
+  if (corners != 0xF) return false;
+  // The two triangles cover the quad once.
+  const double quad = (static_cast<double>(x1) - x0) * (static_cast<double>(y1) - y0);
+  double tris = 0;
+  for (uint32_t k = 0; k < 6; k += 3) {
+    const uint32_t* t = &list_.indices[item.first_index + k];
+    auto px = [&](uint32_t i) { return static_cast<double>(xy_[2 * (s + i)]); };
+    auto py = [&](uint32_t i) { return static_cast<double>(xy_[2 * (s + i) + 1]); };
+    tris += std::fabs((px(t[1]) - px(t[0])) * (py(t[2]) - py(t[0])) - (px(t[2]) - px(t[0])) * (py(t[1]) - py(t[0]))) * 0.5;
+  }
+  if (std::fabs(tris - quad) > 1e-3 * quad) return false;
+  int tw = 0, th = 0;
+  SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+  // Whole texels only; anything else stays as triangles.
+  int texel[4];
+  const float tex_at[4] = {u[0] * static_cast<float>(tw), u[1] * static_cast<float>(tw), v[0] * static_cast<float>(th),
+                           v[1] * static_cast<float>(th)};
+  for (int i = 0; i < 4; ++i) {
+    texel[i] = static_cast<int>(std::lround(tex_at[i]));
+    if (std::fabs(tex_at[i] - static_cast<float>(texel[i])) > 1e-3f) return false;
+  }
+  if (texel[0] == texel[1] || texel[2] == texel[3]) return false;
+  // The pixels whose centres lie inside, as the rasteriser picks them (left and top edges in).
+  const int px0 = static_cast<int>(std::ceil(x0 - 0.5f)), px1 = static_cast<int>(std::ceil(x1 - 0.5f));
+  const int py0 = static_cast<int>(std::ceil(y0 - 0.5f)), py1 = static_cast<int>(std::ceil(y1 - 0.5f));
+  if (px1 <= px0 || py1 <= py0 || px1 <= 0 || py1 <= 0 || px0 >= width || py0 >= height) return false;
+  // SDL's scaled blit breaks on rectangles far larger than its target (a 4-texel picture
+  // stretched across 36000 pixels crashes it): those stay triangles.
+  if (px0 < -width || py0 < -height || px1 > 2 * width || py1 > 2 * height) return false;
+  Batch bt{tex, 0, 0, 0, 0, blend};
+  bt.copy = true;
+  bt.src[0] = std::min(texel[0], texel[1]);
+  bt.src[1] = std::min(texel[2], texel[3]);
+  bt.src[2] = std::abs(texel[1] - texel[0]);
+  bt.src[3] = std::abs(texel[3] - texel[2]);
+  if (const int flip = (texel[0] > texel[1] ? SDL_FLIP_HORIZONTAL : 0) | (texel[2] > texel[3] ? SDL_FLIP_VERTICAL : 0)) {
+    // The same texels read from the mirrored copy.
+    bt.texture = mirrored(g, flip);
+    if (!bt.texture) return false;
+    if (flip & SDL_FLIP_HORIZONTAL) bt.src[0] = tw - bt.src[0] - bt.src[2];
+    if (flip & SDL_FLIP_VERTICAL) bt.src[1] = th - bt.src[1] - bt.src[3];
+  }
+  bt.dst[0] = px0;
+  bt.dst[1] = py0;
+  bt.dst[2] = px1 - px0;
+  bt.dst[3] = py1 - py0;
+  bt.color = color;
+  batches_.push_back(bt);
+  return true;
 }
 
 // SDL 2's software rasteriser keeps (texel coordinate or colour) x (twice the triangle's area) in
@@ -479,9 +696,29 @@ void Renderer::push_triangle(int first_vertex, int a, int b, int c, double max_a
 }
 
 void Renderer::draw_batches() {
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   for (const Batch& bt : batches_) {
+    const SDL_BlendMode mode = bt.blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE;
+    if (bt.copy) {
+      uint8_t c[4];
+      std::memcpy(c, &bt.color, 4);
+      SDL_SetTextureBlendMode(bt.texture, mode);
+      SDL_SetTextureColorMod(bt.texture, c[0], c[1], c[2]);
+      SDL_SetTextureAlphaMod(bt.texture, c[3]);
+      const SDL_Rect src{bt.src[0], bt.src[1], bt.src[2], bt.src[3]};
+      const SDL_Rect dst{bt.dst[0], bt.dst[1], bt.dst[2], bt.dst[3]};
+      SDL_RenderCopy(renderer_, bt.texture, &src, &dst);
+      // Triangles take their tint from their vertices alone.
+      SDL_SetTextureColorMod(bt.texture, 255, 255, 255);
+      SDL_SetTextureAlphaMod(bt.texture, 255);
+      ++stats_.draw_calls;
+      ++stats_.copies;
+      continue;
+    }
     if (bt.index_count == 0) continue;
+    if (bt.texture)
+      SDL_SetTextureBlendMode(bt.texture, mode);
+    else
+      SDL_SetRenderDrawBlendMode(renderer_, mode);
     const size_t v0 = static_cast<size_t>(bt.first_vertex);
     SDL_RenderGeometryRaw(renderer_, bt.texture, xy_.data() + 2 * v0, 2 * sizeof(float),
                           reinterpret_cast<const SDL_Color*>(rgba_.data() + v0), sizeof(uint32_t),
@@ -491,29 +728,60 @@ void Renderer::draw_batches() {
     stats_.triangles += bt.index_count / 3;
   }
   stats_.sprites += batch_sprites_;
+  stats_.pixels_drawn += batch_pixels_;
+  stats_.pixels_blended += batch_blended_;
+}
+
+double Renderer::overdraw() const {
+  const double screen = static_cast<double>(frame_w_) * frame_h_;
+  return screen > 0 ? static_cast<double>(stats_.pixels_drawn) / screen : 0;
 }
 
 // ---- read-back -----------------------------------------------------------------------------
 
 bool Renderer::read_target(const RenderTexture* target, RectI src, Image& out) {
+  const int w = target ? target->width() : frame_w_, h = target ? target->height() : frame_h_;
+  src = src.clipped(w, h);
+  if (src.empty()) return false;
+  Image im;
+  im.width = src.w;
+  im.height = src.h;
+  im.rgba.resize(static_cast<size_t>(src.w) * static_cast<size_t>(src.h) * 4);
+  if (!read_target(target, src, im.rgba.data(), src.w * 4)) return false;
+  out = std::move(im);
+  return true;
+}
+
+bool Renderer::read_target(const RenderTexture* target, RectI src, uint8_t* pixels, int pitch) {
   SDL_Texture* tex = frame_;
   int w = frame_w_, h = frame_h_;
+  bool opaque = frame_opaque_;
   if (target) {
     tex = target_texture(const_cast<RenderTexture&>(*target));
     w = target->width();
     h = target->height();
+    opaque = tex && static_cast<Gpu*>(target->gpu)->opaque;
   }
   if (!tex) return false;
-  src = src.clipped(w, h);
-  if (src.empty()) return false;
-  out = Image::make(src.w, src.h);
+  if (src.empty() || src.x < 0 || src.y < 0 || src.x + src.w > w || src.y + src.h > h) return false;
   SDL_Texture* prev = SDL_GetRenderTarget(renderer_);
   SDL_SetRenderTarget(renderer_, tex);
   const SDL_Rect r{src.x, src.y, src.w, src.h};
-  const bool ok = SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_RGBA32, out.rgba.data(), src.w * 4) == 0;
+  const bool ok = SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_RGBA32, pixels, pitch) == 0;
   SDL_SetRenderTarget(renderer_, prev);
-  if (!ok) log_once("read-pixels", std::string("Renderer: SDL_RenderReadPixels failed: ") + SDL_GetError());
-  return ok;
+  if (!ok) {
+    log_once("read-pixels", std::string("Renderer: SDL_RenderReadPixels failed: ") + SDL_GetError());
+    return false;
+  }
+  // Over an opaque background every blend is opaque again, but the software blitters round the
+  // alpha of a blend down (255 becomes 254 under a half-transparent edge): put it back, so a
+  // photo reads as the opaque picture it is.
+  if (opaque)
+    for (int y = 0; y < src.h; ++y) {
+      uint8_t* p = pixels + static_cast<ptrdiff_t>(y) * pitch + 3;
+      for (int x = 0; x < src.w; ++x, p += 4) *p = 255;
+    }
+  return true;
 }
 
 bool Renderer::read_screen(Image& out) { return read_target(nullptr, {0, 0, frame_w_, frame_h_}, out); }
@@ -569,12 +837,13 @@ bool read_active_target(Texture& dst, RectI src, int dst_x, int dst_y) {
   src.w = std::min(src.w, dst.width() - dst_x);
   src.h = std::min(src.h, dst.height() - dst_y);
   if (src.empty()) return false;
-  Image part;
-  if (!r->read_target(RenderTexture::active().get(), src, part)) return false;
+  const RenderTexture* target = RenderTexture::active().get();
+  src = src.clipped(target ? target->width() : r->frame_width(), target ? target->height() : r->frame_height());
+  if (src.empty()) return false;
+  // Straight into the texture's own rows: one read, no copy.
   Image& px = dst.pixels();
-  for (int y = 0; y < part.height; ++y)
-    std::copy_n(part.at(0, y), static_cast<size_t>(part.width) * 4, px.at(dst_x, dst_y + y));
-  dst.mark_dirty({dst_x, dst_y, part.width, part.height});
+  if (!r->read_target(target, src, px.at(dst_x, dst_y), dst.width() * 4)) return false;
+  dst.mark_dirty({dst_x, dst_y, src.w, src.h});
   return true;
 }
 

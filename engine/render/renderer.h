@@ -43,6 +43,11 @@ class Renderer {
     int triangles = 0;
     int uploads = 0;      // textures created or updated on the GPU
     int64_t uploaded_pixels = 0;
+    // Pixels covered by the triangles drawn: each triangle's area clipped to its target, summed
+    // (clears and the present are not counted). Over the frame's area this is the overdraw.
+    int64_t pixels_drawn = 0;
+    int64_t pixels_blended = 0;  // the part of pixels_drawn drawn with blending on
+    int copies = 0;              // large upright quads the software backend drew as blits
   };
 
   // A renderer for `window`, hooked into `world`'s render phase (the current world when none is
@@ -88,8 +93,13 @@ class Renderer {
   bool screenshot(const std::string& png_path);
   // Reads the rectangle `src` (y from the top) of a render texture, or of the frame when none.
   bool read_target(const RenderTexture* target, RectI src, Image& out);
+  // The same into `pixels` (rows `pitch` bytes apart); `src` must lie inside the target. A target
+  // cleared to an opaque colour (and the frame) reads with every alpha 255.
+  bool read_target(const RenderTexture* target, RectI src, uint8_t* pixels, int pitch);
 
   const Stats& stats() const { return stats_; }
+  // Pixels drawn in the last frame over the frame's pixels (0 before the first frame).
+  double overdraw() const;
   // SDL's name of the backend: "software", "opengl", "opengles2", ...
   const std::string& backend() const { return backend_; }
   bool software() const { return backend_ == "software"; }
@@ -109,7 +119,13 @@ class Renderer {
   void build_batches(const Camera& camera, int width, int height);
   // Turns list_ into batches through the 2D map x' = a x + c y + tx, y' = b x + d y + ty (to
   // target pixels, origin top-left); `sorted` orders items by their sort keys, else as added.
-  void build_batches(const float map[6], bool sorted);
+  void build_batches(const float map[6], bool sorted, int width, int height);
+  // On the software backend, turns the item just added to the vertex streams into a blit when it
+  // is one upright quad; false leaves it as triangles.
+  bool add_copy(const DrawItem& item, Gpu& gpu, bool blend, int width, int height);
+  // The texture's copy mirrored by `flip` (SDL_RendererFlip bits), made from its CPU pixels on
+  // first use; none when they are not at hand.
+  SDL_Texture* mirrored(Gpu& gpu, int flip);
   void draw_batches();
   // Adds the triangle of absolute vertices a, b, c to the current batch, cut into smaller ones
   // while its screen area is above max_area (see the software rasteriser note in renderer.cpp).
@@ -126,6 +142,7 @@ class Renderer {
   std::string backend_;
   SDL_Texture* frame_ = nullptr;  // every camera without a target draws here; screenshots read it
   int frame_w_ = 0, frame_h_ = 0;
+  bool frame_opaque_ = true;      // the frame was last cleared to an opaque colour
   std::vector<Gpu*> gpus_;        // GPU copies this renderer made, released with it
   DrawList list_;
   std::vector<uint32_t> order_;
@@ -133,12 +150,18 @@ class Renderer {
     SDL_Texture* texture;
     int first_vertex, vertex_count;  // SDL walks every vertex it is given: only this batch's
     int first_index, index_count;    // indices relative to first_vertex
+    bool blend = true;               // off for opaque pictures drawn at full alpha
+    bool copy = false;               // a blit of src to dst instead of triangles
+    int src[4] = {0, 0, 0, 0};       // texels: x, y, w, h
+    int dst[4] = {0, 0, 0, 0};       // target pixels
+    uint32_t color = 0xFFFFFFFFu;    // the copy's tint, SDL_Color byte order
   };
   std::vector<Batch> batches_;
   std::vector<float> xy_, uv_;      // SDL_RenderGeometryRaw streams, shared by all batches
   std::vector<uint32_t> rgba_;
   std::vector<int> indices_;
   int batch_sprites_ = 0;
+  int64_t batch_pixels_ = 0, batch_blended_ = 0;
   bool bleed_ = false;            // bleed_edges applies to this backend
   std::vector<uint8_t> scratch_;  // bled pixels on their way to the GPU
   Stats stats_;

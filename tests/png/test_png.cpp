@@ -272,28 +272,40 @@ TEST(PngRoundTrip, PixelsSurviveAndLibpngReadsTheSame) {
   struct Case {
     int w, h;
     bool noise;
+    bool opaque = false;  // every alpha 255: stored as RGB
   };
-  // 1x1 and single rows/columns, odd widths, and a noisy picture big enough for several IDATs.
-  const Case cases[] = {{1, 1, true},   {1, 1, false}, {2, 1, true},   {1, 3, true},
-                        {3, 5, true},   {17, 9, false}, {255, 3, true}, {301, 257, false},
-                        {1024, 1024, true}};
+  // 1x1 and single rows/columns, odd widths, a noisy picture big enough for several IDATs, and
+  // opaque pictures (a photo is one) with one pixel short of opaque beside them.
+  const Case cases[] = {{1, 1, true},        {1, 1, false},      {2, 1, true},           {1, 3, true},
+                        {3, 5, true},        {17, 9, false},     {255, 3, true},         {301, 257, false},
+                        {1024, 1024, true},  {1, 1, true, true}, {3, 5, true, true},     {301, 257, false, true},
+                        {1024, 1024, true, true}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + (c.noise ? " noise" : " smooth"));
-    const Image src = c.noise ? noise_image(c.w, c.h, 7u + c.w) : smooth_image(c.w, c.h);
-    const Bytes file = eng::png_encode(src);
-    ASSERT_FALSE(file.empty());
-    std::string error;
-    const auto back = eng::png_decode(file, &error);
-    ASSERT_TRUE(back) << error;
-    EXPECT_EQ(back->width, c.w);
-    EXPECT_EQ(back->height, c.h);
-    EXPECT_TRUE(back->rgba == src.rgba);
-    int lw = 0, lh = 0;
-    const auto theirs = libpng_read_rgba(file, lw, lh);
-    ASSERT_TRUE(theirs);
-    EXPECT_EQ(lw, c.w);
-    EXPECT_EQ(lh, c.h);
-    EXPECT_TRUE(*theirs == src.rgba);
+    for (const bool one_translucent : {false, true}) {
+      if (one_translucent && !c.opaque) continue;
+      SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + (c.noise ? " noise" : " smooth") +
+                   (c.opaque ? (one_translucent ? " opaque but one pixel" : " opaque") : ""));
+      Image src = c.noise ? noise_image(c.w, c.h, 7u + c.w) : smooth_image(c.w, c.h);
+      if (c.opaque)
+        for (size_t i = 3; i < src.rgba.size(); i += 4) src.rgba[i] = 255;
+      if (one_translucent) src.rgba[src.rgba.size() - 1] = 254;  // the last pixel's alpha
+      const Bytes file = eng::png_encode(src);
+      ASSERT_FALSE(file.empty());
+      ASSERT_GT(file.size(), 25u);
+      EXPECT_EQ(file[25], c.opaque && !one_translucent ? 2 : 6) << "IHDR colour type: RGB only when all is opaque";
+      std::string error;
+      const auto back = eng::png_decode(file, &error);
+      ASSERT_TRUE(back) << error;
+      EXPECT_EQ(back->width, c.w);
+      EXPECT_EQ(back->height, c.h);
+      EXPECT_TRUE(back->rgba == src.rgba);
+      int lw = 0, lh = 0;
+      const auto theirs = libpng_read_rgba(file, lw, lh);
+      ASSERT_TRUE(theirs);
+      EXPECT_EQ(lw, c.w);
+      EXPECT_EQ(lh, c.h);
+      EXPECT_TRUE(*theirs == src.rgba);
+    }
   }
 }
 
