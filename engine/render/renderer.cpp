@@ -483,6 +483,7 @@ void Renderer::build_batches(const float map[6], bool sorted, int width, int hei
       opaque = g->opaque;
     }
     const int start = static_cast<int>(rgba_.size());
+    bool invisible = true;  // every vertex at alpha 0: blending it changes nothing
     for (uint32_t k = 0; k < item.vertex_count; ++k) {
       const DrawVertex& v = list_.verts[item.first_vertex + k];
       xy_.push_back(a * v.x + c * v.y + tx);
@@ -495,6 +496,7 @@ void Renderer::build_batches(const float map[6], bool sorted, int width, int hei
       std::memcpy(&px, bytes, 4);
       rgba_.push_back(px);
       opaque = opaque && v.a == 255;
+      invisible = invisible && v.a == 0;
     }
     double area = 0;
     for (uint32_t k = 0; k + 2 < item.index_count; k += 3) {
@@ -508,8 +510,9 @@ void Renderer::build_batches(const float map[6], bool sorted, int width, int hei
       uv_.resize(2 * static_cast<size_t>(start));
       rgba_.resize(static_cast<size_t>(start));
     };
-    // Nothing of it falls inside the target: SDL would only walk it to clip it away.
-    if (!(area > 0)) {
+    // Nothing of it falls inside the target (SDL would only walk it to clip it away), or nothing
+    // of it shows.
+    if (!(area > 0) || invisible) {
       drop_vertices();
       continue;
     }

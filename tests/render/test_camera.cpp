@@ -207,6 +207,37 @@ TEST_F(CameraRender, RenderTextureReadBackMatchesWhatWasDrawn) {
   EXPECT_EQ(renderer->stats().cameras, 1) << "the inactive photo camera is not rendered every frame";
 }
 
+// A picture over an opaque background is opaque, however its edges blend: the read-back says so
+// (the software blitters round a blend's alpha down to 254). Over a transparent one it is not.
+TEST_F(CameraRender, ReadBackOverAnOpaqueClearIsOpaqueEverywhere) {
+  GameObject* go = world.create("photo camera");
+  go->transform.local_position = {0, 0, -10};
+  auto* photo = go->add<Camera>();
+  photo->target = RenderTexture::create(100, 100);
+  Image soft = Image::make(80, 80);  // every alpha from 0 up, red
+  for (int y = 0; y < 80; ++y)
+    for (int x = 0; x < 80; ++x) {
+      uint8_t* p = soft.at(x, y);
+      p[0] = 255;
+      p[3] = static_cast<uint8_t>((x * 80 + y) * 255 / 6399);
+    }
+  add_sprite(Texture::from_image(std::move(soft)), {0, 0, 0}, 50);  // 80 x 80 px: a blit
+  for (const float clear_alpha : {1.f, 0.f}) {
+    SCOPED_TRACE(clear_alpha);
+    photo->clear_color = {0, 0, 1, clear_alpha};
+    photo->render();
+    Image im;
+    ASSERT_TRUE(photo->target->read_pixels(im));
+    int translucent = 0;
+    for (size_t i = 3; i < im.rgba.size(); i += 4) translucent += im.rgba[i] != 255;
+    if (clear_alpha == 1)
+      EXPECT_EQ(translucent, 0);
+    else
+      EXPECT_GT(translucent, 5000);
+    EXPECT_TRUE(near_rgba(pixel(im, 95, 5), {0, 0, 255, clear_alpha == 1 ? 255 : 0}, 0)) << str(pixel(im, 95, 5));
+  }
+}
+
 TEST_F(CameraRender, CopyFromTheScreenAndClippedCopies) {
   add_sprite(solid_texture(20, 20, kGreen), {0, 0, 0});  // screen 90..110
   frame();

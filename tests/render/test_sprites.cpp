@@ -310,6 +310,114 @@ TEST_F(SpriteRender, NeighboursSharingATextureShareADrawCall) {
   EXPECT_PIXEL(im, 50, 120, kGreen);
 }
 
+// Large upright quads reach the software backend as blits, mirrored and tinted ones included;
+// turned a quarter round they stay triangles. Both must show the same picture.
+TEST_F(SpriteRender, LargeUprightQuadsAsBlitsShowWhatTrianglesShow) {
+  // 80 x 60 texels, four quarters: green top-left, red top-right, blue bottom-left, white the rest.
+  auto tex = solid_texture(80, 60, kWhite);
+  fill(*tex, {0, 0, 40, 30}, kGreen);
+  fill(*tex, {40, 0, 40, 30}, kRed);
+  fill(*tex, {0, 30, 40, 30}, kBlue);
+  struct Case {
+    const char* what;
+    bool flip_x, flip_y;
+    float turn;  // degrees
+    Color tint;
+    Rgba top_left, top_right, bottom_left, bottom_right;
+  } cases[] = {
+      {"as drawn", false, false, 0, Color::white(), kGreen, kRed, kBlue, kWhite},
+      {"mirrored across", true, false, 0, Color::white(), kRed, kGreen, kWhite, kBlue},
+      {"mirrored up and down", false, true, 0, Color::white(), kBlue, kWhite, kGreen, kRed},
+      {"both", true, true, 0, Color::white(), kWhite, kBlue, kRed, kGreen},
+      {"tinted half grey", false, false, 0, {0.5f, 0.5f, 0.5f, 1}, {0, 128, 0, 255}, {128, 0, 0, 255},
+       {0, 0, 128, 255}, {128, 128, 128, 255}},
+      {"half transparent over black", false, false, 0, {1, 1, 1, 0.5f}, {0, 128, 0, 255}, {128, 0, 0, 255},
+       {0, 0, 128, 255}, {128, 128, 128, 255}},
+      {"turned half round: triangles", false, false, 180, Color::white(), kWhite, kBlue, kRed, kGreen},
+  };
+  auto* sr = add_sprite(tex, {0, 0, 0});  // 80 x 60 px at the centre: x 60..140, y 70..130
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sr->flip_x = c.flip_x;
+    sr->flip_y = c.flip_y;
+    sr->color = c.tint;
+    sr->transform().local_rotation = Quat::about_z_degrees(c.turn);
+    const Image im = frame();
+    EXPECT_EQ(renderer->stats().copies, c.turn == 0 ? 1 : 0);
+    EXPECT_TRUE(near_rgba(pixel(im, 80, 85), c.top_left, 2)) << str(pixel(im, 80, 85));
+    EXPECT_TRUE(near_rgba(pixel(im, 120, 85), c.top_right, 2)) << str(pixel(im, 120, 85));
+    EXPECT_TRUE(near_rgba(pixel(im, 80, 115), c.bottom_left, 2)) << str(pixel(im, 80, 115));
+    EXPECT_TRUE(near_rgba(pixel(im, 120, 115), c.bottom_right, 2)) << str(pixel(im, 120, 115));
+    // The edges land on the same pixels either way.
+    EXPECT_TRUE(near_rgba(pixel(im, 60, 70), c.top_left, 2)) << str(pixel(im, 60, 70));
+    EXPECT_TRUE(near_rgba(pixel(im, 139, 129), c.bottom_right, 2)) << str(pixel(im, 139, 129));
+    EXPECT_PIXEL(im, 59, 100, kBlack);
+    EXPECT_PIXEL(im, 140, 100, kBlack);
+    EXPECT_PIXEL(im, 100, 69, kBlack);
+    EXPECT_PIXEL(im, 100, 130, kBlack);
+  }
+}
+
+// The renderer counts the pixels it covers: each triangle's area inside its target.
+TEST_F(SpriteRender, PixelsDrawnAreTheCoveredAreaInsideTheScreen) {
+  struct Case {
+    const char* what;
+    Vec3 at;
+    float alpha;
+    int64_t drawn;
+    int draw_calls;
+  } cases[] = {
+      {"wholly inside", {0, 0, 0}, 1, 40 * 20, 1},
+      {"half past the right edge", {1, 0, 0}, 1, 20 * 20, 1},
+      {"a quarter left in the top-left corner", {-1, 1, 0}, 1, 20 * 10, 1},
+      {"wholly outside: not drawn at all", {3, 0, 0}, 1, 0, 0},
+      {"fully transparent: not drawn at all", {0, 0, 0}, 0, 0, 0},
+  };
+  auto* sr = add_sprite(solid_texture(40, 20, kRed), {0, 0, 0});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sr->transform().local_position = c.at;
+    sr->color = {1, 1, 1, c.alpha};
+    frame();
+    EXPECT_EQ(renderer->stats().pixels_drawn, c.drawn);
+    EXPECT_EQ(renderer->stats().pixels_blended, 0) << "an opaque picture at full alpha needs no blending";
+    EXPECT_EQ(renderer->stats().draw_calls, c.draw_calls);
+    EXPECT_DOUBLE_EQ(renderer->overdraw(), static_cast<double>(c.drawn) / (200.0 * 200.0));
+  }
+  // Two layers over each other count twice; a half-transparent one is blended.
+  sr->transform().local_position = {0, 0, 0};
+  sr->color = Color::white();
+  add_sprite(solid_texture(40, 20, {0, 0, 255, 128}), {0, 0, -1});
+  const Image im = frame();
+  EXPECT_EQ(renderer->stats().pixels_drawn, 2 * 40 * 20);
+  EXPECT_EQ(renderer->stats().pixels_blended, 40 * 20);
+  EXPECT_PIXEL(im, 100, 100, (Rgba{127, 0, 128, 255}));
+}
+
+// Drawing without blending is only for pictures that are opaque everywhere: one translucent
+// texel, or a translucent tint, keeps blending on, and so does fresh paint that makes it so.
+TEST_F(SpriteRender, OnlyWhollyOpaquePicturesDrawWithoutBlending) {
+  add_sprite(solid_texture(60, 60, kRed), {0, 0, 1});  // behind, x 70..130
+  auto tex = solid_texture(60, 60, kGreen);
+  auto* front = add_sprite(tex, {0, 0, 0});
+  Image im = frame();
+  EXPECT_PIXEL(im, 100, 100, kGreen);
+  EXPECT_EQ(renderer->stats().pixels_blended, 0);
+
+  fill(*tex, {0, 0, 30, 60}, {0, 255, 0, 0});  // the left half painted transparent
+  tex->mark_dirty({0, 0, 30, 60});
+  im = frame();
+  EXPECT_PIXEL(im, 80, 100, kRed) << "the transparent half shows what is behind it";
+  EXPECT_PIXEL(im, 120, 100, kGreen);
+  EXPECT_EQ(renderer->stats().pixels_blended, 60 * 60);
+
+  fill(*tex, {0, 0, 30, 60}, kGreen);  // opaque again: blending stays on, which is still right
+  tex->mark_dirty({0, 0, 30, 60});
+  front->color = {1, 1, 1, 0.5f};
+  im = frame();
+  EXPECT_PIXEL(im, 100, 100, (Rgba{127, 128, 0, 255}));
+}
+
 TEST_F(SpriteRender, BoundsFollowTheTransform) {
   GameObject* parent = world.create("parent");
   parent->transform.local_position = {1, 2, 3};
