@@ -95,6 +95,7 @@ void TextureCanvasQ::start(std::span<const uint8_t> png, int textureHandle, cons
   if (!im) return;
   base_ = std::move(*im);
   picture_ = base_;
+  picture_stale_ = false;
   target_ = static_cast<uint32_t>(textureHandle);
   paint_.reset(base_.width, base_.height);
   sticker_.reset(base_.width, base_.height);
@@ -106,6 +107,7 @@ void TextureCanvasQ::start(std::span<const uint8_t> png, int textureHandle, cons
   sticker_rect_ = {};
   path_ = {};
   pending_stars_.clear();
+  marks_.clear();
   touch({0, 0, base_.width, base_.height});
   flush();
 }
@@ -307,16 +309,21 @@ void TextureCanvasQ::dab(eng::Vec2 centre) {
   const nailcanvas::DabMask& m = mask(width_);
   const auto [x, y] = centred(centre, m.size, m.size);
   if (tool_ == Tool::Eraser) {
-    touch(nailcanvas::erase_mask(paint_, m, x, y));
+    lay({nullptr, &m, x, y});
   } else {
-    touch(nailcanvas::blend_stamp(paint_, brush_stamp(), x, y));
+    lay({&brush_stamp(), nullptr, x, y});
   }
+}
+
+void TextureCanvasQ::lay(const CanvasMark& m) {
+  marks_.push_back(m);
+  if (mark_log_) mark_log_->push_back(m);
 }
 
 void TextureCanvasQ::stamp(const Stamp& s, eng::Vec2 centre) {
   if (s.empty()) return;
   const auto [x, y] = centred(centre, s.width, s.height);
-  touch(nailcanvas::blend_stamp(paint_, s, x, y));
+  lay({&s, nullptr, x, y});
 }
 
 void TextureCanvasQ::spray_burst(eng::Vec2 centre) {
@@ -501,24 +508,50 @@ const Stamp& TextureCanvasQ::star_stamp(int size_step, int turn_step) {
 
 // ---- composing and writing the texture --------------------------------------------------------------
 
-void TextureCanvasQ::flush() {
-  const eng::RectI r = dirty_.clipped(width(), height());
-  dirty_ = {};
-  if (r.empty()) return;
-  const Layer* layers[] = {&paint_, &ornament_layer_[0], &ornament_layer_[1], &sticker_};
-  nailcanvas::compose(base_, layers, 4, r, picture_);
+const eng::Image& TextureCanvasQ::picture() const {
+  if (picture_stale_) {
+    const Layer* layers[] = {&paint_, &ornament_layer_[0], &ornament_layer_[1], &sticker_};
+    nailcanvas::compose(base_, layers, 4, {0, 0, width(), height()}, picture_);
+    picture_stale_ = false;
+  }
+  return picture_;
+}
 
+void TextureCanvasQ::flush() {
+  // The picture is composed straight into the texture when it has the picture's size; otherwise
+  // into the canvas's own copy, and the overlap copied.
   eng::Texture* t = eng::Texture::find(target_);
+  eng::Image* dst = t ? &t->pixels() : nullptr;
+  const bool same_size = dst && dst->width == width() && dst->height == height();
+  eng::Image* out = same_size ? dst : &const_cast<eng::Image&>(picture());
+  const Layer* layers[] = {&paint_, &ornament_layer_[0], &ornament_layer_[1], &sticker_};
+
+  // Marks change only some pixels of the rows they touch, composed as they are laid; other changes
+  // (fills, ornaments, stickers) come as a rectangle, composed whole.
+  eng::RectI marked;
+  const eng::RectI other = dirty_.clipped(width(), height());
+  dirty_ = {};
+  if (!marks_.empty()) {
+    const nailcanvas::ComposeInto then{&base_, layers, 4, out, nullptr};
+    marked = nailcanvas::lay_marks(paint_, marks_.data(), static_cast<int>(marks_.size()), other.empty() ? &then : nullptr);
+    marks_.clear();
+  }
+  const eng::RectI r = other.united(marked).clipped(width(), height());
+  if (r.empty()) return;
+  if (!other.empty()) nailcanvas::compose(base_, layers, 4, r, *out);
+  if (same_size) picture_stale_ = true;
+
   if (!t) return;  // the texture is gone: the canvas keeps drawing for itself
-  eng::Image& dst = t->pixels();
-  if (dst.width != width() || dst.height != height())
+  if (!same_size) {
     eng::log_once("canvas: size " + std::to_string(target_),
-                  "canvas: texture " + std::to_string(target_) + " is " + std::to_string(dst.width) + "x" +
-                      std::to_string(dst.height) + ", the nail picture " + std::to_string(width()) + "x" +
+                  "canvas: texture " + std::to_string(target_) + " is " + std::to_string(dst->width) + "x" +
+                      std::to_string(dst->height) + ", the nail picture " + std::to_string(width()) + "x" +
                       std::to_string(height()) + "; only the overlap is written");
-  const eng::RectI w = r.clipped(dst.width, dst.height);
-  if (w.empty()) return;
-  for (int y = w.y; y < w.y + w.h; ++y)
-    std::memcpy(dst.at(w.x, y), picture_.at(w.x, y), static_cast<size_t>(w.w) * 4);
-  t->mark_dirty(w);
+    const eng::RectI w = r.clipped(dst->width, dst->height);
+    if (w.empty()) return;
+    for (int y = w.y; y < w.y + w.h; ++y)
+      std::memcpy(dst->at(w.x, y), picture_.at(w.x, y), static_cast<size_t>(w.w) * 4);
+  }
+  const eng::RectI w = r.clipped(dst->width, dst->height);
+  if (!w.empty()) t->mark_dirty(w);
 }

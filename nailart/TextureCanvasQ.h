@@ -21,6 +21,11 @@
 // The layers above the starting picture, bottom to top.
 enum class CanvasLayer { Paint, Ornament1, Ornament2, Sticker };
 
+// One mark a tool laid on the paint layer: a stamp blended, or (for the eraser) a mask erased,
+// with its top-left canvas pixel. The pointers are the canvas's own caches: valid until the tool,
+// colour, width or pictures change.
+using CanvasMark = nailcanvas::Mark;
+
 // Units: touches are screen pixels with the origin at the bottom-left; positions of the canvas,
 // stickers and images are reference pixels (screen pixels / scale, origin bottom-left); widths
 // and sizes are canvas pixels, and one canvas pixel is one reference pixel. Colours are straight
@@ -102,7 +107,7 @@ class TextureCanvasQ {
   int width() const { return base_.width; }
   int height() const { return base_.height; }
   // The composed picture (straight alpha, the starting picture's size), as written to the texture.
-  const eng::Image& picture() const { return picture_; }
+  const eng::Image& picture() const;
   const eng::Image& starting_picture() const { return base_; }
   // A layer's premultiplied pixels; all zero when empty.
   const nailcanvas::Layer& layer(CanvasLayer which) const;
@@ -110,6 +115,9 @@ class TextureCanvasQ {
   int draw_id() const { return draw_id_; }
   // Glitter and spray scatter with this generator; the same seed draws the same strokes.
   void set_seed(uint64_t seed) { rng_.set_seed(seed); }
+  // While set, every mark the tools lay is appended to `log` (null stops it): lets a measurement
+  // lay the very same marks another way.
+  void set_mark_log(std::vector<CanvasMark>* log) { mark_log_ = log; }
 
   // The picture's pixel for a touch at screen point (x, y), as a canvas position (x right, y down
   // from the top row). Exposed so callers can check placement.
@@ -153,7 +161,10 @@ class TextureCanvasQ {
   const nailcanvas::Stamp& star_stamp(int size_step, int angle_step);
 
   void touch(eng::RectI r) { dirty_ = dirty_.united(r); }
-  // Recomposes the changed rectangle and writes it into the target texture.
+  // A tool's mark on the paint layer. Marks wait until the call ends (flush) and are laid then,
+  // all together: a mark's opaque middle need not be drawn under the later marks that cover it.
+  void lay(const CanvasMark& m);
+  // Lays the marks waiting, recomposes the changed rectangle and writes it into the target texture.
   void flush();
 
   // Where it is and what it draws on.
@@ -161,7 +172,11 @@ class TextureCanvasQ {
   float scale_ = 1;
   int draw_id_ = 0;
   uint32_t target_ = 0;
-  eng::Image base_, picture_;
+  eng::Image base_;
+  // The composed picture: while the texture takes it whole, it is composed straight into the
+  // texture and this copy is made again only when asked for.
+  mutable eng::Image picture_;
+  mutable bool picture_stale_ = false;
   nailcanvas::Layer paint_, ornament_layer_[2], sticker_;
   Ornament ornament_[2];
   int last_ornament_ = 0;
@@ -193,4 +208,6 @@ class TextureCanvasQ {
   float star_gap_ = 0;
   std::vector<PendingStar> pending_stars_;
   eng::Random rng_{0x5EED5EEDull};
+  std::vector<CanvasMark> marks_;  // laid by the next flush
+  std::vector<CanvasMark>* mark_log_ = nullptr;
 };

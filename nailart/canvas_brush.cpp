@@ -1,15 +1,19 @@
 // Dab masks, stamps and the blend, erase and compose loops of the nail canvas.
-// Each row loop comes twice: a plain loop, and an SSE2 loop of four pixels a step (the plain loop
-// takes the last few); the two give the same bytes (the canvas tests compare them).
-// Sections: layers | masks and stamps | row loops | stamps, erasing and composing
+// Each row loop comes in three forms: the plain loop, SSE2 (four pixels a step) and AVX2 (eight),
+// the wide ones leaving the last few pixels to the plain loop; all give the same bytes (the canvas
+// tests compare them). Laying marks and composing are written once over the row loops
+// (canvas_kernels.inl) and built in each form; the widest the CPU runs is chosen at start-up.
+// Sections: layers | masks and stamps | row loops | forms and dispatch | stamps, erasing and
+// composing
 #include "nailart/canvas_brush.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace nailcanvas {
@@ -76,7 +80,9 @@ std::vector<RowSpan> row_spans(int w, int h, Empty empty, Full full) {
       if (e - x > core_b - core_a) core_a = x, core_b = e;
       x = e;
     }
-    rows[static_cast<size_t>(y)] = laid_out({a, core_a, core_b, b}, w);
+    RowSpan s = laid_out({a, core_a, core_b, b, 0, 0}, w);
+    if (core_b > core_a) s.full_first = core_a, s.full_last = core_b;
+    rows[static_cast<size_t>(y)] = s;
   }
   return rows;
 }
@@ -163,9 +169,64 @@ void erase_row_portable(uint8_t* __restrict dst, const uint8_t* __restrict cover
   }
 }
 
-#if defined(__SSE2__)
+// ---- forms and dispatch ----------------------------------------------------------------------------
 
 namespace {
+
+// The pixels [lo, hi) of a run whose bytes a row loop changed (none when hi <= lo): only those
+// need composing again.
+struct Changed {
+  int lo, hi;
+  void add(int a, int b) {
+    if (b <= a) return;
+    lo = std::min(lo, a);
+    hi = std::max(hi, b);
+  }
+  void add(Changed c, int offset) {
+    if (c.hi > c.lo) add(c.lo + offset, c.hi + offset);
+  }
+};
+
+// The plain loops one pixel at a time, noting the pixels that changed.
+inline Changed plain_over(uint8_t* dst, const uint8_t* src, int n) {
+  Changed c{n, 0};
+  for (int i = 0; i < n; ++i) {
+    uint8_t before[4];
+    std::memcpy(before, dst + i * 4, 4);
+    over_row_portable(dst + i * 4, src + i * 4, 1);
+    if (std::memcmp(before, dst + i * 4, 4) != 0) c.add(i, i + 1);
+  }
+  return c;
+}
+inline Changed plain_erase(uint8_t* dst, const uint8_t* cover, int n) {
+  Changed c{n, 0};
+  for (int i = 0; i < n; ++i) {
+    uint8_t before[4];
+    std::memcpy(before, dst + i * 4, 4);
+    erase_row_portable(dst + i * 4, cover + i, 1);
+    if (std::memcmp(before, dst + i * 4, 4) != 0) c.add(i, i + 1);
+  }
+  return c;
+}
+
+// ---- the plain form ----
+
+namespace plain {
+constexpr int kStep = 1;
+inline Changed over_run(uint8_t* dst, const uint8_t* src, int n) { return plain_over(dst, src, n); }
+inline Changed erase_run(uint8_t* dst, const uint8_t* cover, int n) { return plain_erase(dst, cover, n); }
+inline void atop_run(uint8_t* out, const uint8_t* base, const uint8_t* src, int n) {
+  if (out != base) std::memcpy(out, base, static_cast<size_t>(n) * 4);
+  atop_row_portable(out, src, n);
+}
+#include "nailart/canvas_kernels.inl"
+}  // namespace plain
+
+#if defined(__SSE2__)
+
+// ---- SSE2: four pixels a step ----
+
+namespace sse2 {
 
 // d * f / 255, rounded, on eight 16-bit lanes holding bytes.
 inline __m128i mul_div255(__m128i d, __m128i f) {
@@ -189,15 +250,29 @@ inline void store4(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__
 
 inline __m128i over4(__m128i d, __m128i s) { return _mm_add_epi8(s, under_src(d, s)); }
 
+// Whether all four source pixels are opaque (blending gives them as they are), or all empty
+// (blending leaves dst as it is): the two need no arithmetic.
+inline bool opaque4(__m128i s) {
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(s, _mm_set1_epi32(0x00FFFFFF)), _mm_set1_epi8(-1))) == 0xFFFF;
+}
+inline bool empty4(__m128i s) { return _mm_movemask_epi8(_mm_cmpeq_epi8(s, _mm_setzero_si128())) == 0xFFFF; }
+
+// Source pixels that are all opaque come out of over4 as themselves, and empty ones leave dst as it
+// is: both skip the arithmetic (most of a painted nail is one or the other).
 inline __m128i atop4(__m128i d, __m128i s) {
   const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
   // Keep dst's alpha byte, and the whole pixel where that alpha is 0.
   const __m128i keep = _mm_or_si128(_mm_cmpeq_epi32(_mm_and_si128(d, alpha), _mm_setzero_si128()), alpha);
+  if (opaque4(s)) return _mm_or_si128(_mm_and_si128(keep, d), _mm_andnot_si128(keep, s));
+  if (empty4(s)) return d;
   return _mm_or_si128(_mm_and_si128(keep, d), _mm_andnot_si128(keep, over4(d, s)));
 }
 
-// `c` holds four cover bytes in its low 32 bits.
-inline __m128i erase4(__m128i d, __m128i c) {
+// Four cover bytes from p.
+inline __m128i erase4(__m128i d, const uint8_t* p) {
+  int32_t c4;
+  std::memcpy(&c4, p, 4);
+  __m128i c = _mm_cvtsi32_si128(c4);
   const __m128i zero = _mm_setzero_si128();
   c = _mm_unpacklo_epi8(c, c);
   c = _mm_unpacklo_epi16(c, c);  // each cover byte four times: one per byte of its pixel
@@ -207,123 +282,235 @@ inline __m128i erase4(__m128i d, __m128i c) {
   return _mm_packus_epi16(lo, hi);
 }
 
-// Runs `op` over n pixels of dst four at a time, with SrcBytes bytes of src per pixel, and
-// `tail` (the plain loop) over the last one to three.
-template <int SrcBytes, class Op, class Tail>
-inline void rows_of_four(uint8_t* __restrict dst, const uint8_t* __restrict src, int n, Op op, Tail tail) {
-  int i = 0;
-  for (; i + 4 <= n; i += 4, dst += 16, src += 4 * SrcBytes) {
-    __m128i s;
-    if constexpr (SrcBytes == 4) {
-      s = load4(src);
-    } else {
-      int32_t c4;
-      std::memcpy(&c4, src, 4);
-      s = _mm_cvtsi32_si128(c4);
-    }
-    store4(dst, op(load4(dst), s));
+// The runs from pixel i on: four a step, the plain loops for the last one to three.
+// The runs from pixel i on, noting what changed in c: four a step, the plain loops for the last
+// one to three. A step whose bytes stay as they are is not stored.
+inline void over_from(uint8_t* __restrict dst, const uint8_t* __restrict src, int i, int n, Changed& c) {
+  for (; i + 4 <= n; i += 4) {
+    const __m128i s = load4(src + i * 4);
+    if (empty4(s)) continue;
+    const __m128i d = load4(dst + i * 4), r = opaque4(s) ? s : over4(d, s);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(r, d)) == 0xFFFF) continue;
+    store4(dst + i * 4, r);
+    c.add(i, i + 4);
   }
-  if (i < n) tail(dst, src, n - i);
+  if (i < n) c.add(plain_over(dst + i * 4, src + i * 4, n - i), i);
+}
+inline void atop_from(uint8_t* out, const uint8_t* base, const uint8_t* __restrict src, int i, int n) {
+  for (; i + 4 <= n; i += 4) store4(out + i * 4, atop4(load4(base + i * 4), load4(src + i * 4)));
+  if (i >= n) return;
+  if (out != base) std::memcpy(out + i * 4, base + i * 4, static_cast<size_t>(n - i) * 4);
+  atop_row_portable(out + i * 4, src + i * 4, n - i);
+}
+inline void erase_from(uint8_t* __restrict dst, const uint8_t* __restrict cover, int i, int n, Changed& c) {
+  for (; i + 4 <= n; i += 4) {
+    int32_t c4;
+    std::memcpy(&c4, cover + i, 4);
+    if (c4 == 0) continue;
+    const __m128i d = load4(dst + i * 4), r = erase4(d, cover + i);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(r, d)) == 0xFFFF) continue;
+    store4(dst + i * 4, r);
+    c.add(i, i + 4);
+  }
+  if (i < n) c.add(plain_erase(dst + i * 4, cover + i, n - i), i);
 }
 
-inline void over_run(uint8_t* dst, const uint8_t* src, int n) { rows_of_four<4>(dst, src, n, over4, over_row_portable); }
-inline void erase_run(uint8_t* dst, const uint8_t* cover, int n) {
-  rows_of_four<1>(dst, cover, n, erase4, erase_row_portable);
+constexpr int kStep = 4;
+inline Changed over_run(uint8_t* dst, const uint8_t* src, int n) {
+  Changed c{n, 0};
+  over_from(dst, src, 0, n, c);
+  return c;
+}
+inline void atop_run(uint8_t* out, const uint8_t* base, const uint8_t* src, int n) { atop_from(out, base, src, 0, n); }
+inline Changed erase_run(uint8_t* dst, const uint8_t* cover, int n) {
+  Changed c{n, 0};
+  erase_from(dst, cover, 0, n, c);
+  return c;
+}
+#include "nailart/canvas_kernels.inl"
+
+}  // namespace sse2
+
+// ---- AVX2: eight pixels a step, compiled for AVX2 and run only where the CPU has it ----
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#define NAIL_CANVAS_AVX2 1
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+namespace avx2 {
+
+inline __m256i mul_div255(__m256i d, __m256i f) {
+  const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(d, f), _mm256_set1_epi16(128));
+  return _mm256_mulhi_epu16(t, _mm256_set1_epi16(257));
+}
+
+// The SSE2 steps, lane by lane: unpacking and packing stay within each 128-bit half, so the
+// pixels come back in their order.
+inline __m256i under_src(__m256i d, __m256i s) {
+  const __m256i zero = _mm256_setzero_si256(), k255 = _mm256_set1_epi16(255);
+  const __m256i slo = _mm256_unpacklo_epi8(s, zero), shi = _mm256_unpackhi_epi8(s, zero);
+  const __m256i ilo = _mm256_sub_epi16(k255, _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(slo, 0xFF), 0xFF));
+  const __m256i ihi = _mm256_sub_epi16(k255, _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(shi, 0xFF), 0xFF));
+  const __m256i lo = mul_div255(_mm256_unpacklo_epi8(d, zero), ilo);
+  const __m256i hi = mul_div255(_mm256_unpackhi_epi8(d, zero), ihi);
+  return _mm256_packus_epi16(lo, hi);
+}
+
+inline __m256i load8(const uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+inline void store8(uint8_t* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+
+inline __m256i over8(__m256i d, __m256i s) { return _mm256_add_epi8(s, under_src(d, s)); }
+
+inline __m256i atop8(__m256i d, __m256i s) {
+  const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m256i keep = _mm256_or_si256(_mm256_cmpeq_epi32(_mm256_and_si256(d, alpha), _mm256_setzero_si256()), alpha);
+  if (_mm256_testc_si256(s, alpha)) return _mm256_or_si256(_mm256_and_si256(keep, d), _mm256_andnot_si256(keep, s));
+  if (_mm256_testz_si256(s, s)) return d;
+  return _mm256_or_si256(_mm256_and_si256(keep, d), _mm256_andnot_si256(keep, over8(d, s)));
+}
+
+// Eight cover bytes from p.
+inline __m256i erase8(__m256i d, const uint8_t* p) {
+  const __m128i c8 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+  const __m128i c16 = _mm_unpacklo_epi8(c8, c8);
+  const __m256i c = _mm256_set_m128i(_mm_unpackhi_epi16(c16, c16), _mm_unpacklo_epi16(c16, c16));
+  const __m256i inv = _mm256_xor_si256(c, _mm256_set1_epi8(static_cast<char>(0xFF)));
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i lo = mul_div255(_mm256_unpacklo_epi8(d, zero), _mm256_unpacklo_epi8(inv, zero));
+  const __m256i hi = mul_div255(_mm256_unpackhi_epi8(d, zero), _mm256_unpackhi_epi8(inv, zero));
+  return _mm256_packus_epi16(lo, hi);
+}
+
+constexpr int kStep = 8;
+inline Changed over_run(uint8_t* __restrict dst, const uint8_t* __restrict src, int n) {
+  const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  Changed c{n, 0};
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i s = load8(src + i * 4);
+    if (_mm256_testz_si256(s, s)) continue;  // all empty: nothing to do
+    const __m256i d = load8(dst + i * 4);
+    const __m256i r = _mm256_testc_si256(s, alpha) ? s : over8(d, s);  // all opaque: they are the result
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(r, d)) == -1) continue;
+    store8(dst + i * 4, r);
+    c.add(i, i + 8);
+  }
+  sse2::over_from(dst, src, i, n, c);
+  return c;
+}
+inline void atop_run(uint8_t* out, const uint8_t* base, const uint8_t* __restrict src, int n) {
+  int i = 0;
+  for (; i + 8 <= n; i += 8) store8(out + i * 4, atop8(load8(base + i * 4), load8(src + i * 4)));
+  sse2::atop_from(out, base, src, i, n);
+}
+inline Changed erase_run(uint8_t* __restrict dst, const uint8_t* __restrict cover, int n) {
+  Changed c{n, 0};
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    int64_t c8;
+    std::memcpy(&c8, cover + i, 8);
+    if (c8 == 0) continue;
+    const __m256i d = load8(dst + i * 4), r = erase8(d, cover + i);
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(r, d)) == -1) continue;
+    store8(dst + i * 4, r);
+    c.add(i, i + 8);
+  }
+  sse2::erase_from(dst, cover, i, n, c);
+  return c;
+}
+#include "nailart/canvas_kernels.inl"
+
+}  // namespace avx2
+
+#pragma GCC pop_options
+#endif  // AVX2
+#endif  // SSE2
+
+#define NAIL_KERNELS_OF(form) \
+  Kernels { {form::over_form, form::atop_form, form::erase_form}, form::lay_marks_form, form::compose_row_form }
+
+// The widest form this CPU runs, asked once.
+Isa detect() {
+#if defined(NAIL_CANVAS_AVX2)
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx2")) return Isa::Avx2;
+#endif
+#if defined(__SSE2__)
+  return Isa::Sse2;
+#else
+  return Isa::Plain;
+#endif
 }
 
 }  // namespace
 
-void over_row(uint8_t* __restrict dst, const uint8_t* __restrict src, int n) {
-  rows_of_four<4>(dst, src, n, over4, over_row_portable);
-}
-void atop_row(uint8_t* __restrict dst, const uint8_t* __restrict src, int n) {
-  rows_of_four<4>(dst, src, n, atop4, atop_row_portable);
-}
-void erase_row(uint8_t* __restrict dst, const uint8_t* __restrict cover, int n) {
-  rows_of_four<1>(dst, cover, n, erase4, erase_row_portable);
+bool cpu_runs(Isa isa) { return static_cast<int>(isa) <= static_cast<int>(best_isa()); }
+
+Isa best_isa() {
+  static const Isa best = detect();
+  return best;
 }
 
+const char* isa_name(Isa isa) { return isa == Isa::Avx2 ? "AVX2" : isa == Isa::Sse2 ? "SSE2" : "plain"; }
+
+const Kernels& kernels(Isa isa) {
+  static const Kernels forms[] = {
+      NAIL_KERNELS_OF(plain),
+#if defined(__SSE2__)
+      NAIL_KERNELS_OF(sse2),
 #else
+      NAIL_KERNELS_OF(plain),
+#endif
+#if defined(NAIL_CANVAS_AVX2)
+      NAIL_KERNELS_OF(avx2),
+#else
+      NAIL_KERNELS_OF(plain),
+#endif
+  };
+  return forms[static_cast<int>(isa)];
+}
 
 namespace {
-inline void over_run(uint8_t* dst, const uint8_t* src, int n) { over_row_portable(dst, src, n); }
-inline void erase_run(uint8_t* dst, const uint8_t* cover, int n) { erase_row_portable(dst, cover, n); }
+// The canvas's own form, chosen once.
+const Kernels& fast() {
+  static const Kernels& k = kernels(best_isa());
+  return k;
+}
 }  // namespace
 
-void over_row(uint8_t* dst, const uint8_t* src, int n) { over_row_portable(dst, src, n); }
-void atop_row(uint8_t* dst, const uint8_t* src, int n) { atop_row_portable(dst, src, n); }
-void erase_row(uint8_t* dst, const uint8_t* cover, int n) { erase_row_portable(dst, cover, n); }
-
-#endif
+void over_row(uint8_t* dst, const uint8_t* src, int n) { fast().rows.over(dst, src, n); }
+void atop_row(uint8_t* dst, const uint8_t* src, int n) { fast().rows.atop(dst, src, n); }
+void erase_row(uint8_t* dst, const uint8_t* cover, int n) { fast().rows.erase(dst, cover, n); }
 
 // ---- stamps, erasing and composing ---------------------------------------------------------------
 
-namespace {
-
-// Rows of a picture of `rows` spans at (x, y): lay(layer row, first, copy_first, copy_last, last)
-// for each row with any coverage, in layer columns. Returns the rectangle of layer pixels laid.
-template <class Lay>
-eng::RectI lay_rows(const Layer& dst, const std::vector<RowSpan>& rows, int x, int y, int w, int h, Lay lay) {
-  const int y0 = std::max(y, 0), y1 = std::min(y + h, dst.height);
-  // Wholly inside, the spans are used as laid out; across an edge they are clipped, and the row
-  // loops take the odd pixels left over.
-  const bool inside = x >= 0 && x + w <= dst.width;
-  int tx0 = dst.width, tx1 = 0, ty0 = y1, ty1 = y0;
-  for (int yy = y0; yy < y1; ++yy) {
-    const RowSpan& s = rows[static_cast<size_t>(yy - y)];
-    int x0 = x + s.first, c0 = x + s.core_first, c1 = x + s.core_last, x1 = x + s.last;
-    if (!inside) {
-      x0 = std::max(x0, 0);
-      x1 = std::min(x1, dst.width);
-      c0 = std::clamp(c0, x0, std::max(x0, x1));
-      c1 = std::clamp(c1, c0, std::max(c0, x1));
-    }
-    if (x1 <= x0) continue;
-    lay(yy, x0, c0, c1, x1);
-    tx0 = std::min(tx0, x0);
-    tx1 = std::max(tx1, x1);
-    ty0 = std::min(ty0, yy);
-    ty1 = yy + 1;
+eng::RectI lay_marks(Layer& dst, const Mark* marks, int count, const ComposeInto* then) {
+  ComposeInto checked;
+  if (then) {
+    checked = *then;
+    if (checked.copy && (checked.copy->width != checked.out->width || checked.copy->height != checked.out->height))
+      checked.copy = nullptr;
+    then = &checked;
   }
-  if (tx1 <= tx0) return {};
-  return {tx0, ty0, tx1 - tx0, ty1 - ty0};
+  return fast().lay_marks(dst, marks, count, then);
 }
 
-}  // namespace
-
 eng::RectI blend_stamp(Layer& dst, const Stamp& s, int x, int y) {
-  const eng::RectI r = lay_rows(dst, s.rows, x, y, s.width, s.height, [&](int yy, int x0, int c0, int c1, int x1) {
-    uint8_t* row = dst.row(yy);
-    const uint8_t* src = &s.rgba[static_cast<size_t>(yy - y) * s.width * 4];
-    auto at = [x](int column) { return static_cast<size_t>(column - x) * 4; };
-    over_run(row + static_cast<size_t>(x0) * 4, src + at(x0), c0 - x0);
-    if (c1 > c0) std::memcpy(row + static_cast<size_t>(c0) * 4, src + at(c0), static_cast<size_t>(c1 - c0) * 4);
-    over_run(row + static_cast<size_t>(c1) * 4, src + at(c1), x1 - c1);
-  });
-  if (!r.empty()) dst.used = true;
-  return r;
+  const Mark m{&s, nullptr, x, y};
+  return lay_marks(dst, &m, 1);
 }
 
 eng::RectI erase_mask(Layer& dst, const DabMask& mask, int x, int y) {
-  return lay_rows(dst, mask.rows, x, y, mask.size, mask.size, [&](int yy, int x0, int c0, int c1, int x1) {
-    uint8_t* row = dst.row(yy);
-    const uint8_t* cover = &mask.alpha[static_cast<size_t>(yy - y) * mask.size];
-    erase_run(row + static_cast<size_t>(x0) * 4, cover + (x0 - x), c0 - x0);
-    if (c1 > c0) std::memset(row + static_cast<size_t>(c0) * 4, 0, static_cast<size_t>(c1 - c0) * 4);
-    erase_run(row + static_cast<size_t>(c1) * 4, cover + (c1 - x), x1 - c1);
-  });
+  const Mark m{nullptr, &mask, x, y};
+  return lay_marks(dst, &m, 1);
 }
 
-void compose(const eng::Image& base, const Layer* const* layers, int layer_count, eng::RectI r,
-             eng::Image& out) {
+void compose(const eng::Image& base, const Layer* const* layers, int layer_count, eng::RectI r, eng::Image& out,
+             eng::Image* copy) {
   r = r.clipped(std::min(base.width, out.width), std::min(base.height, out.height));
-  if (r.empty()) return;
-  for (int y = r.y; y < r.y + r.h; ++y) {
-    uint8_t* o = out.at(r.x, y);
-    std::memcpy(o, base.at(r.x, y), static_cast<size_t>(r.w) * 4);
-    for (int i = 0; i < layer_count; ++i)
-      if (layers[i] && layers[i]->used) atop_row(o, layers[i]->row(y) + static_cast<size_t>(r.x) * 4, r.w);
-  }
+  if (copy && (copy->width != out.width || copy->height != out.height)) copy = nullptr;
+  for (int y = r.y; y < r.y + r.h; ++y) fast().compose_row(base, layers, layer_count, y, r.x, r.x + r.w, out, copy);
 }
 
 }  // namespace nailcanvas

@@ -32,8 +32,12 @@ struct Layer {
 // clears) instead of doing arithmetic on it. Both are laid out for the four-pixel row loops: the
 // run widened into empty pixels and the middle (kept only when long) narrowed to whole steps, so
 // neither changes what is drawn.
+// [full_first, full_last) is the row's longest run of full coverage as it is, unwidened: what a
+// mark there leaves behind does not depend on what lay under it, so marks laid before it in a
+// batch need not be drawn there.
 struct RowSpan {
   int first = 0, core_first = 0, core_last = 0, last = 0;
+  int full_first = 0, full_last = 0;
 };
 
 // Round soft dab coverage for a diameter in canvas pixels: a size x size alpha mask whose centre is
@@ -76,12 +80,33 @@ eng::RectI blend_stamp(Layer& dst, const Stamp& s, int x, int y);
 // rectangle as blend_stamp does.
 eng::RectI erase_mask(Layer& dst, const DabMask& mask, int x, int y);
 
+// One mark of a stroke: a stamp blended (blend_stamp) or a mask erased (erase_mask), with its
+// top-left at (x, y).
+struct Mark {
+  const Stamp* stamp = nullptr;    // blended, or
+  const DabMask* erased = nullptr;  // erased
+  int x = 0, y = 0;
+};
+// Lays the marks in order, row by row: the same bytes as blend_stamp / erase_mask on each in
+// turn, without drawing what a later mark's full coverage replaces anyway. Returns the union of
+// the rectangles those calls would return. `then`, when given, composes (as compose() would) the
+// pixels whose bytes changed, row by row as they are laid.
+struct ComposeInto {
+  const eng::Image* base;
+  const Layer* const* layers;
+  int layer_count;
+  eng::Image* out;
+  eng::Image* copy;  // of out's size, or null
+};
+eng::RectI lay_marks(Layer& dst, const Mark* marks, int count, const ComposeInto* then = nullptr);
+
 // Composes rectangle `r` of the picture: the starting picture `base` (straight alpha) with each
 // used layer laid on top of it in order, source-atop, so the result keeps the starting picture's
 // alpha and nothing shows where the starting picture is transparent (those pixels stay exactly
-// as the starting picture has them). Writes straight RGBA8 into `out` (the canvas's size).
+// as the starting picture has them). Writes straight RGBA8 into `out` (the canvas's size) and,
+// when given, the same bytes into `copy` (of out's size; ignored otherwise).
 void compose(const eng::Image& base, const Layer* const* layers, int layer_count, eng::RectI r,
-             eng::Image& out);
+             eng::Image& out, eng::Image* copy = nullptr);
 
 // The row loops, `n` pixels each, every product divided by 255 with exact rounding (div255):
 //   over_row:  dst = src + dst * (255 - src.a) / 255 on all four bytes (premultiplied over).
@@ -89,14 +114,37 @@ void compose(const eng::Image& base, const Layer* const* layers, int layer_count
 //              alpha stays, and pixels whose alpha is 0 stay untouched.
 //   erase_row: dst = dst * (255 - cover) / 255 on all four bytes, one cover byte per pixel.
 // Sums wrap modulo 256; they never do for premultiplied sources (colour <= alpha). The *_portable
-// forms are the plain loops; the others are the same loops in SSE2 where the CPU has it and
-// match them byte for byte.
+// forms are the plain loops; the others are the same loops in the widest form the CPU runs
+// (below) and match them byte for byte.
 void over_row(uint8_t* dst, const uint8_t* src, int n);
 void atop_row(uint8_t* dst, const uint8_t* src, int n);
 void erase_row(uint8_t* dst, const uint8_t* cover, int n);
 void over_row_portable(uint8_t* dst, const uint8_t* src, int n);
 void atop_row_portable(uint8_t* dst, const uint8_t* src, int n);
 void erase_row_portable(uint8_t* dst, const uint8_t* cover, int n);
+
+// The forms of the row loops: the plain loops, SSE2 (the x86-64 baseline) and AVX2, chosen once at
+// start-up by what the CPU has. Every form gives the plain loops' bytes.
+enum class Isa { Plain, Sse2, Avx2 };
+struct RowLoops {
+  void (*over)(uint8_t* dst, const uint8_t* src, int n);
+  void (*atop)(uint8_t* dst, const uint8_t* src, int n);
+  void (*erase)(uint8_t* dst, const uint8_t* cover, int n);
+};
+// Whether this build and CPU can run a form.
+bool cpu_runs(Isa isa);
+// The form the canvas uses: the widest this CPU runs.
+Isa best_isa();
+const char* isa_name(Isa isa);
+// Every kernel in one form (only call them where cpu_runs says so): the row loops, laying marks and composing.
+struct Kernels {
+  RowLoops rows;
+  eng::RectI (*lay_marks)(Layer& dst, const Mark* marks, int count, const ComposeInto* then);
+  // compose() on columns [x0, x1) of row y, clipped to both pictures by the caller.
+  void (*compose_row)(const eng::Image& base, const Layer* const* layers, int layer_count, int y, int x0, int x1,
+                      eng::Image& out, eng::Image* copy);
+};
+const Kernels& kernels(Isa isa);
 
 // Exact rounded x / 255 for x in 0..255*255: (x + 128 + ((x + 128) >> 8)) >> 8, written as one
 // 16-bit high multiply.

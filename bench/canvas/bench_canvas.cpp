@@ -1,156 +1,377 @@
-// Benchmark of the nail canvas's brush against cairo, and of one frame of a fast swipe.
-// The same soft strokes (the same dab centres, diameters and coverage profile: opaque out to
-// radius - feather, then a linear fall to 0 at the radius) are drawn by cairo with a radial
-// gradient per dab and by our stamp kernel; hard-edged cairo dabs are timed too. Rates count
-// each dab as diameter^2 pixels for both sides. Also timed: the raw dab compositing rate (pixels
-// with coverage composited per second), the SSE2 row loops against their plain twins, whole
-// strokes through TextureCanvasQ's touch calls, and single swipe frames (touch, composite, write
-// the texture's dirty rectangle) for each tool. All on one thread. Ends with a table of rates,
-// ratios and the targets.
+// Benchmark of the nail canvas against cairo painting the same pre-rendered dabs.
+// Our side is the whole canvas: strokes come in as touches, the canvas spaces its dabs along the
+// curve as the game does (a quarter width apart), blends them into the paint layer, lays the layer
+// onto the nail's picture (the nail's alpha is the mask: nothing shows off the nail), tracks the
+// dirty rectangle and writes it into the texture. cairo's side is only the blending: the very same
+// marks (logged by the canvas: dab, glitter star or eraser mask, and where) painted one by one as
+// pre-rendered premultiplied surfaces onto an ARGB32 surface. cairo is given each mark two ways:
+// cairo_set_source_surface + cairo_paint of the premultiplied dab, and cairo_mask_surface of the
+// dab's coverage under the solid paint colour (erasing: DEST_OUT); the faster one is the anchor.
+// Both sides are counted in the same pixels: every pixel of a mark that has any coverage and
+// lies on the canvas. The soft rim (coverage strictly between 0 and 255) is counted apart as the
+// pixels really blended; the opaque middle of a dab is copied.
+// Also timed: the row loops in each form this CPU runs (plain, SSE2, AVX2), and single frames of
+// a fast swipe for each tool. All on one thread. Ends with one row per target; exits 1 on a miss.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <functional>
 #include <cstdio>
 #include <map>
+#include <memory>
+#include <numbers>
 #include <string>
 #include <vector>
 
 #include "engine/platform/screen.h"
 #include "engine/platform/window.h"
-#include "engine/render/renderer.h"
 #include "engine/render/png.h"
+#include "engine/render/renderer.h"
 #include "engine/render/texture.h"
 #include "nailart/DrawPlagin.h"
 #include "nailart/canvas_brush.h"
 
 namespace {
 
-constexpr int kSurface = 512;
+// The canvas: the size of the game's nail pictures (the middle finger's is 242 x 368).
+constexpr int kNailW = 242, kNailH = 368;
 const eng::Color kPaint{0.9f, 0.25f, 0.55f, 1.f};
 
-// Dab centres of a zigzag of strokes over the surface, a quarter diameter apart.
-std::vector<eng::Vec2> dab_centres(float diameter) {
-  std::vector<eng::Vec2> out;
-  const float step = diameter / 4, margin = diameter;
-  for (int row = 0; row < 6; ++row) {
-    const float y0 = margin + row * (kSurface - 2 * margin) / 5;
-    for (float x = margin; x < kSurface - margin; x += step)
-      out.push_back({x, y0 + 25 * std::sin(x / 40)});
+// ---- the strokes -------------------------------------------------------------------------------
+
+// The cases: the brush at the widths the game sets (60 at set-up and for the pattern, 10 for the
+// spray, 80 for the eraser) and at 20, with and without glitter, the eraser at 80 and the spray.
+enum class Tool { Brush, Glitter, Eraser, Spray };
+struct Case {
+  const char* name;
+  Tool tool;
+  float width;
+};
+const Case kCases[] = {
+    {"brush 10", Tool::Brush, 10},     {"brush 20", Tool::Brush, 20},     {"brush 60", Tool::Brush, 60},
+    {"brush 80", Tool::Brush, 80},     {"glitter 20", Tool::Glitter, 20}, {"glitter 60", Tool::Glitter, 60},
+    {"eraser 80", Tool::Eraser, 80},   {"spray 10", Tool::Spray, 10},
+};
+constexpr int kCaseCount = static_cast<int>(std::size(kCases));
+
+// A glitter star: five soft points, 32 pixels, white with a warm rim.
+std::vector<uint8_t> star_png() {
+  eng::Image im = eng::Image::make(32, 32);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) {
+      int inside = 0;
+      for (int sy = 0; sy < 4; ++sy)
+        for (int sx = 0; sx < 4; ++sx) {
+          const float dx = x + (sx + 0.5f) / 4 - 16, dy = y + (sy + 0.5f) / 4 - 16;
+          const float a = std::atan2(dy, dx), r = std::hypot(dx, dy);
+          const float edge = 7 + 8 * std::pow(std::fabs(std::cos(2.5f * a)), 3.f);
+          inside += r <= edge;
+        }
+      uint8_t* p = im.at(x, y);
+      p[0] = 255, p[1] = 250, p[2] = static_cast<uint8_t>(200 + inside * 3), p[3] = static_cast<uint8_t>(inside * 255 / 16);
+    }
+  return eng::png_encode(im);
+}
+
+// A canvas over an oval nail on a texture, with the case's tool.
+struct NailSetup {
+  eng::TexturePtr texture;
+  std::unique_ptr<DrawPlagin> bridge;
+  int w, h;
+  NailSetup(int w_, int h_) : w(w_), h(h_) {
+    eng::Screen::set_size(720, 1280);  // scale 1: screen pixels are canvas pixels
+    eng::Image nail = eng::Image::make(w, h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const float dx = (x + 0.5f - w / 2.f) / (w / 2.f - 2), dy = (y + 0.5f - h / 2.f) / (h / 2.f - 2);
+        uint8_t* p = nail.at(x, y);
+        p[0] = 250, p[1] = 205, p[2] = 215, p[3] = dx * dx + dy * dy <= 1 ? 255 : 0;
+      }
+    texture = eng::Texture::from_image(nail);
+    bridge = std::make_unique<DrawPlagin>();
+    bridge->f_Start(kPaint, 60, 5);
+    bridge->f_AddBitmap(0, h / 2, eng::png_encode(nail), static_cast<int>(texture->handle()));
+    bridge->f_SetStars(star_png());
+    bridge->f_SetStrokeWidth(60);
+    bridge->f_SetColor(kPaint, false);
+  }
+  // As the game's tool table sets each tool.
+  void use(const Case& c) {
+    switch (c.tool) {
+      case Tool::Brush: bridge->f_SetColor(kPaint, false); break;
+      case Tool::Glitter: bridge->f_SetColor(kPaint, true); break;
+      case Tool::Eraser:
+        bridge->f_FillColor(0);  // something to erase
+        bridge->f_SetEraser();
+        break;
+      case Tool::Spray: bridge->f_SetMask(true); break;
+    }
+    bridge->f_SetStrokeWidth(c.width);
+  }
+  // Screen point of canvas point (x, y from the top).
+  eng::Vec2 at(float x, float y) const { return {x, h - y}; }
+};
+
+// Eight wavy strokes across the nail, one touch per brush width (at least 10 pixels) along them:
+// a quick stroke, the finger a width further every frame. Each touch is one frame's call.
+std::vector<std::vector<eng::Vec2>> strokes(float width) {
+  std::vector<std::vector<eng::Vec2>> out;
+  const float step = std::max(width, 10.f), margin = 20;
+  for (int row = 0; row < 8; ++row) {
+    const float y0 = margin + row * (kNailH - 2 * margin) / 7;
+    std::vector<eng::Vec2> s;
+    for (float x = margin; x < kNailW - margin + step; x += step) s.push_back({x, y0 + 15 * std::sin(x / 30)});
+    out.push_back(std::move(s));
   }
   return out;
 }
 
-double dab_area(float diameter, size_t dabs) { return static_cast<double>(diameter) * diameter * dabs; }
+// One pass of the case's strokes through the bridge, reseeded so every pass lays the same marks.
+void draw_strokes(NailSetup& s, const std::vector<std::vector<eng::Vec2>>& lines) {
+  s.bridge->canvas().set_seed(27);
+  for (const auto& line : lines) {
+    for (size_t i = 0; i < line.size(); ++i) {
+      const eng::Vec2 p = s.at(line[i].x, line[i].y);
+      if (i == 0) s.bridge->f_TouchDown(p.x, p.y);
+      else s.bridge->f_TouchDragg(p.x, p.y);
+    }
+    const eng::Vec2 end = s.at(line.back().x, line.back().y);
+    s.bridge->f_TouchUp(end.x, end.y);
+  }
+}
+
+// ---- the marks ---------------------------------------------------------------------------------
+
+// What one pass lays, counted: covered pixels on the canvas, and of them the soft rim.
+struct Work {
+  std::vector<CanvasMark> marks;
+  double covered = 0, soft = 0;
+};
+
+Work count_work(std::vector<CanvasMark> marks, int w, int h) {
+  Work out;
+  out.marks = std::move(marks);
+  for (const CanvasMark& m : out.marks) {
+    const int mw = m.stamp ? m.stamp->width : m.erased->size, mh = m.stamp ? m.stamp->height : m.erased->size;
+    for (int y = std::max(0, -m.y); y < mh && m.y + y < h; ++y)
+      for (int x = std::max(0, -m.x); x < mw && m.x + x < w; ++x) {
+        const uint8_t a = m.stamp ? m.stamp->rgba[(static_cast<size_t>(y) * mw + x) * 4 + 3]
+                                  : m.erased->alpha[static_cast<size_t>(y) * mw + x];
+        const bool any = m.stamp ? (std::memcmp(&m.stamp->rgba[(static_cast<size_t>(y) * mw + x) * 4], "\0\0\0\0", 4) != 0)
+                                 : a > 0;
+        out.covered += any;
+        out.soft += any && a < 255;
+      }
+  }
+  return out;
+}
 
 // ---- cairo ------------------------------------------------------------------------------------
 
-struct CairoCanvas {
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kSurface, kSurface);
-  cairo_t* cr = cairo_create(surface);
-  ~CairoCanvas() {
-    cairo_destroy(cr);
-    cairo_surface_destroy(surface);
-  }
+// cairo's ARGB32 is premultiplied in native-endian 32-bit words: B, G, R, A in memory here.
+cairo_surface_t* cairo_premultiplied(const nailcanvas::Stamp& s) {
+  cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, s.width, s.height);
+  cairo_surface_flush(out);
+  uint8_t* d = cairo_image_surface_get_data(out);
+  const int stride = cairo_image_surface_get_stride(out);
+  for (int y = 0; y < s.height; ++y)
+    for (int x = 0; x < s.width; ++x) {
+      const uint8_t* p = &s.rgba[(static_cast<size_t>(y) * s.width + x) * 4];
+      uint8_t* q = d + y * stride + x * 4;
+      q[0] = p[2], q[1] = p[1], q[2] = p[0], q[3] = p[3];
+    }
+  cairo_surface_mark_dirty(out);
+  return out;
+}
+
+cairo_surface_t* cairo_coverage(const uint8_t* alpha, int w, int h, int step) {
+  cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+  cairo_surface_flush(out);
+  uint8_t* d = cairo_image_surface_get_data(out);
+  const int stride = cairo_image_surface_get_stride(out);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) d[y * stride + x] = alpha[(static_cast<size_t>(y) * w + x) * step];
+  cairo_surface_mark_dirty(out);
+  return out;
+}
+
+// The logged marks of each case, made once by an untimed pass (the canvas stays alive so the
+// marks' stamps do).
+struct Logged {
+  std::unique_ptr<NailSetup> setup;
+  Work work;
 };
-
-void BM_CairoSoftDabs(benchmark::State& state) {
-  const float d = static_cast<float>(state.range(0)), r = d / 2, f = nailcanvas::dab_feather(d);
-  const auto centres = dab_centres(d);
-  CairoCanvas c;
-  // One gradient, moved to each dab by its matrix: the cheapest way cairo offers.
-  cairo_pattern_t* g = cairo_pattern_create_radial(0, 0, 0, 0, 0, r);
-  cairo_pattern_add_color_stop_rgba(g, 0, kPaint.r, kPaint.g, kPaint.b, 1);
-  cairo_pattern_add_color_stop_rgba(g, (r - f) / r, kPaint.r, kPaint.g, kPaint.b, 1);
-  cairo_pattern_add_color_stop_rgba(g, 1, kPaint.r, kPaint.g, kPaint.b, 0);
-  for (auto _ : state) {
-    for (const eng::Vec2& p : centres) {
-      cairo_matrix_t m;
-      cairo_matrix_init_translate(&m, -p.x, -p.y);
-      cairo_pattern_set_matrix(g, &m);
-      cairo_set_source(c.cr, g);
-      cairo_arc(c.cr, p.x, p.y, r, 0, 2 * M_PI);
-      cairo_fill(c.cr);
-    }
-    cairo_surface_flush(c.surface);
-    benchmark::DoNotOptimize(cairo_image_surface_get_data(c.surface));
-  }
-  cairo_pattern_destroy(g);
-  state.counters["Mpx/s"] = benchmark::Counter(dab_area(d, centres.size()) * 1e-6, benchmark::Counter::kIsIterationInvariantRate);
+Logged& logged(int c) {
+  static std::map<int, Logged> all;
+  auto it = all.find(c);
+  if (it != all.end()) return it->second;
+  Logged l;
+  l.setup = std::make_unique<NailSetup>(kNailW, kNailH);
+  l.setup->use(kCases[c]);
+  std::vector<CanvasMark> marks;
+  l.setup->bridge->canvas().set_mark_log(&marks);
+  draw_strokes(*l.setup, strokes(kCases[c].width));
+  l.setup->bridge->canvas().set_mark_log(nullptr);
+  l.work = count_work(std::move(marks), kNailW, kNailH);
+  return all.emplace(c, std::move(l)).first->second;
 }
 
-void BM_CairoSoftDabsNewGradient(benchmark::State& state) {
-  const float d = static_cast<float>(state.range(0)), r = d / 2, f = nailcanvas::dab_feather(d);
-  const auto centres = dab_centres(d);
-  CairoCanvas c;
-  for (auto _ : state) {
-    for (const eng::Vec2& p : centres) {
-      cairo_pattern_t* g = cairo_pattern_create_radial(p.x, p.y, 0, p.x, p.y, r);
-      cairo_pattern_add_color_stop_rgba(g, 0, kPaint.r, kPaint.g, kPaint.b, 1);
-      cairo_pattern_add_color_stop_rgba(g, (r - f) / r, kPaint.r, kPaint.g, kPaint.b, 1);
-      cairo_pattern_add_color_stop_rgba(g, 1, kPaint.r, kPaint.g, kPaint.b, 0);
-      cairo_set_source(c.cr, g);
-      cairo_arc(c.cr, p.x, p.y, r, 0, 2 * M_PI);
-      cairo_fill(c.cr);
-      cairo_pattern_destroy(g);
-    }
-    cairo_surface_flush(c.surface);
-    benchmark::DoNotOptimize(cairo_image_surface_get_data(c.surface));
-  }
-  state.counters["Mpx/s"] = benchmark::Counter(dab_area(d, centres.size()) * 1e-6, benchmark::Counter::kIsIterationInvariantRate);
-}
+enum CairoForm { kSourcePaint, kMask };
 
-void BM_CairoHardDabs(benchmark::State& state) {
-  const float d = static_cast<float>(state.range(0)), r = d / 2;
-  const auto centres = dab_centres(d);
-  CairoCanvas c;
-  cairo_set_source_rgba(c.cr, kPaint.r, kPaint.g, kPaint.b, 1);
-  for (auto _ : state) {
-    for (const eng::Vec2& p : centres) {
-      cairo_arc(c.cr, p.x, p.y, r, 0, 2 * M_PI);
-      cairo_fill(c.cr);
+// cairo laying the logged marks, pre-rendered, in one of its two ways.
+class CairoPainter {
+ public:
+  CairoPainter(const Work& work, int c, CairoForm form) : work_(work), form_(form) {
+    surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kNailW, kNailH);
+    cr_ = cairo_create(surface_);
+    // One pre-rendered surface per distinct stamp or mask, made before timing.
+    for (const CanvasMark& m : work.marks) {
+      const void* key = m.stamp ? static_cast<const void*>(m.stamp) : m.erased;
+      if (pre_.count(key)) continue;
+      // Dabs of the paint colour go as coverage in the mask form; glitter stars keep their colours.
+      const bool dab = m.stamp && m.stamp->width == m.stamp->height &&
+                       std::fabs(static_cast<float>(m.stamp->width) - kCases[c].width - 2) < 1.5f;
+      if (m.erased) pre_[key] = cairo_coverage(m.erased->alpha.data(), m.erased->size, m.erased->size, 1);
+      else if (form == kMask && dab) pre_[key] = cairo_coverage(m.stamp->rgba.data() + 3, m.stamp->width, m.stamp->height, 4);
+      else pre_[key] = cairo_premultiplied(*m.stamp);
     }
-    cairo_surface_flush(c.surface);
-    benchmark::DoNotOptimize(cairo_image_surface_get_data(c.surface));
   }
-  state.counters["Mpx/s"] = benchmark::Counter(dab_area(d, centres.size()) * 1e-6, benchmark::Counter::kIsIterationInvariantRate);
-}
+  ~CairoPainter() {
+    for (auto& [k, p] : pre_) cairo_surface_destroy(p);
+    cairo_destroy(cr_);
+    cairo_surface_destroy(surface_);
+  }
+  CairoPainter(const CairoPainter&) = delete;
+  CairoPainter& operator=(const CairoPainter&) = delete;
+
+  void pass() {
+    for (const CanvasMark& m : work_.marks) {
+      cairo_surface_t* p = pre_[m.stamp ? static_cast<const void*>(m.stamp) : m.erased];
+      const bool coverage = cairo_image_surface_get_format(p) == CAIRO_FORMAT_A8;
+      if (m.erased) {
+        cairo_set_operator(cr_, CAIRO_OPERATOR_DEST_OUT);
+        if (form_ == kMask) {
+          cairo_set_source_rgba(cr_, 0, 0, 0, 1);
+          cairo_mask_surface(cr_, p, m.x, m.y);
+        } else {
+          cairo_set_source_surface(cr_, p, m.x, m.y);
+          cairo_paint(cr_);
+        }
+        cairo_set_operator(cr_, CAIRO_OPERATOR_OVER);
+      } else if (coverage) {
+        cairo_set_source_rgba(cr_, kPaint.r, kPaint.g, kPaint.b, kPaint.a);
+        cairo_mask_surface(cr_, p, m.x, m.y);
+      } else {
+        cairo_set_source_surface(cr_, p, m.x, m.y);
+        cairo_paint(cr_);
+      }
+    }
+    cairo_surface_flush(surface_);
+    benchmark::DoNotOptimize(cairo_image_surface_get_data(surface_));
+  }
+
+ private:
+  const Work& work_;
+  CairoForm form_;
+  cairo_surface_t* surface_;
+  cairo_t* cr_;
+  std::map<const void*, cairo_surface_t*> pre_;
+};
 
 // ---- ours ---------------------------------------------------------------------------------------
 
-nailcanvas::Rgba8 paint8() {
-  auto b = [](float v) { return static_cast<uint8_t>(std::lround(v * 255)); };
-  return {b(kPaint.r), b(kPaint.g), b(kPaint.b), 255};
-}
+// The whole canvas: touches in, texture written.
+class CanvasPainter {
+ public:
+  explicit CanvasPainter(int c) : s_(kNailW, kNailH), lines_(strokes(kCases[c].width)) { s_.use(kCases[c]); }
+  void pass() {
+    draw_strokes(s_, lines_);
+    benchmark::DoNotOptimize(s_.texture->pixels().rgba.data());
+  }
 
-// The canvas's dab kernel on the same centres (stamp prepared once per width, as the canvas does).
-void BM_OursSoftDabs(benchmark::State& state) {
-  const float d = static_cast<float>(state.range(0));
-  const auto centres = dab_centres(d);
-  const nailcanvas::DabMask mask = nailcanvas::make_dab_mask(d);
-  const nailcanvas::Stamp stamp = nailcanvas::stamp_from_mask(mask, paint8());
-  nailcanvas::Layer layer;
-  layer.reset(kSurface, kSurface);
-  // Pixels the dab really composites: those with any coverage (its round shape, not the empty
-  // corners); the opaque middle is composited by copying, the soft rim by blending.
-  const size_t blended = static_cast<size_t>(std::count_if(mask.alpha.begin(), mask.alpha.end(), [](uint8_t a) { return a > 0; }));
-  for (auto _ : state) {
-    for (const eng::Vec2& p : centres)
-      benchmark::DoNotOptimize(nailcanvas::blend_stamp(layer, stamp, static_cast<int>(p.x - mask.size / 2),
-                                                       static_cast<int>(p.y - mask.size / 2)));
+ private:
+  NailSetup s_;
+  std::vector<std::vector<eng::Vec2>> lines_;
+};
+
+// The bare kernel on the same marks one by one: blending and erasing only, no path, batching,
+// layers or texture.
+class KernelPainter {
+ public:
+  explicit KernelPainter(const Work& work) : work_(work) { layer_.reset(kNailW, kNailH); }
+  void pass() {
+    for (const CanvasMark& m : work_.marks)
+      benchmark::DoNotOptimize(m.stamp ? nailcanvas::blend_stamp(layer_, *m.stamp, m.x, m.y)
+                                       : nailcanvas::erase_mask(layer_, *m.erased, m.x, m.y));
     benchmark::ClobberMemory();
   }
-  state.counters["Mpx/s"] = benchmark::Counter(dab_area(d, centres.size()) * 1e-6, benchmark::Counter::kIsIterationInvariantRate);
-  state.counters["blend_Gpx/s"] =
-      benchmark::Counter(static_cast<double>(blended) * centres.size() * 1e-9, benchmark::Counter::kIsIterationInvariantRate);
+
+ private:
+  const Work& work_;
+  nailcanvas::Layer layer_;
+};
+
+double thread_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-// The bare row loops on one long row in L1: the ceiling of the compositing rate, for the SSE2
-// loops the canvas uses and their plain twins. Sources are premultiplied soft-rim pixels (no
-// opaque or empty ones, which the canvas copies or skips without these loops).
-enum RowLoop { kOver, kOverPortable, kAtop, kAtopPortable, kErase, kErasePortable };
-void BM_OursRow(benchmark::State& state) {
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// The painters of one case side by side: rounds in which each paints for a slice of thread time
+// in turn (the order turning every round), so a busy machine slows them alike; per painter the
+// median time of a pass, in Gpx/s of the case's covered pixels.
+struct Rates {
+  double cairo_source, cairo_mask, kernel, canvas;
+};
+Rates measure(int c) {
+  const Work& work = logged(c).work;
+  CairoPainter source(work, c, kSourcePaint), mask(work, c, kMask);
+  KernelPainter kernel(work);
+  CanvasPainter canvas(c);
+  std::function<void()> passes[] = {[&] { source.pass(); }, [&] { mask.pass(); }, [&] { kernel.pass(); },
+                                    [&] { canvas.pass(); }};
+  for (auto& p : passes) p();  // warm
+  std::vector<double> seconds[4];
+  constexpr int kRounds = 21;
+  constexpr double kSlice = 0.004;
+  for (int round = 0; round < kRounds; ++round)
+    for (int i = 0; i < 4; ++i) {
+      const int k = (i + round) % 4;
+      int n = 0;
+      const double t0 = thread_seconds();
+      double t = t0;
+      while (t - t0 < kSlice) {
+        passes[k]();
+        ++n;
+        t = thread_seconds();
+      }
+      seconds[k].push_back((t - t0) / n);
+    }
+  auto rate = [&](int k) { return work.covered * 1e-9 / median(seconds[k]); };
+  return {rate(0), rate(1), rate(2), rate(3)};
+}
+
+// The bare row loops on one long row in L1, in each form: the ceiling of the compositing rate.
+// Sources are premultiplied soft-rim pixels (no opaque or empty ones, which the canvas copies or
+// skips without these loops).
+enum RowLoop { kOver, kAtop, kErase };
+void BM_Row(benchmark::State& state) {
+  const RowLoop loop = static_cast<RowLoop>(state.range(0));
+  const nailcanvas::RowLoops& form = nailcanvas::kernels(static_cast<nailcanvas::Isa>(state.range(1))).rows;
+  if (!nailcanvas::cpu_runs(static_cast<nailcanvas::Isa>(state.range(1)))) {
+    state.SkipWithError("not on this CPU");
+    return;
+  }
   const int n = 1024;
   std::vector<uint8_t> dst(n * 4), src(n * 4), cover(n);
   for (int i = 0; i < n; ++i) {
@@ -169,67 +390,14 @@ void BM_OursRow(benchmark::State& state) {
   for (auto _ : state) {
     // Refreshed now and then so erasing does not settle on zeros.
     if (++round % 64 == 0) std::copy(fresh.begin(), fresh.end(), dst.begin());
-    switch (state.range(0)) {
-      case kOver: nailcanvas::over_row(dst.data(), src.data(), n); break;
-      case kOverPortable: nailcanvas::over_row_portable(dst.data(), src.data(), n); break;
-      case kAtop: nailcanvas::atop_row(dst.data(), src.data(), n); break;
-      case kAtopPortable: nailcanvas::atop_row_portable(dst.data(), src.data(), n); break;
-      case kErase: nailcanvas::erase_row(dst.data(), cover.data(), n); break;
-      case kErasePortable: nailcanvas::erase_row_portable(dst.data(), cover.data(), n); break;
+    switch (loop) {
+      case kOver: form.over(dst.data(), src.data(), n); break;
+      case kAtop: form.atop(dst.data(), src.data(), n); break;
+      case kErase: form.erase(dst.data(), cover.data(), n); break;
     }
     benchmark::ClobberMemory();
   }
   state.counters["Gpx/s"] = benchmark::Counter(n * 1e-9, benchmark::Counter::kIsIterationInvariantRate);
-}
-
-struct NailSetup {
-  eng::TexturePtr texture;
-  std::unique_ptr<DrawPlagin> bridge;
-  int w, h;
-  NailSetup(int w_, int h_) : w(w_), h(h_) {
-    eng::Screen::set_size(720, 1280);  // scale 1: screen pixels are canvas pixels
-    eng::Image nail = eng::Image::make(w, h);
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
-        const float dx = (x + 0.5f - w / 2.f) / (w / 2.f - 2), dy = (y + 0.5f - h / 2.f) / (h / 2.f - 2);
-        uint8_t* p = nail.at(x, y);
-        p[0] = 250, p[1] = 205, p[2] = 215, p[3] = dx * dx + dy * dy <= 1 ? 255 : 0;
-      }
-    texture = eng::Texture::from_image(nail);
-    bridge = std::make_unique<DrawPlagin>();
-    bridge->f_Start(kPaint, 60, 5);
-    bridge->f_AddBitmap(0, h / 2, eng::png_encode(nail), static_cast<int>(texture->handle()));
-    bridge->f_SetStrokeWidth(60);
-    bridge->f_SetColor(kPaint, false);
-  }
-  // Screen point of canvas point (x, y from the top).
-  eng::Vec2 at(float x, float y) const { return {x, h - y}; }
-};
-
-// The same zigzag strokes through the canvas's touch calls: path, spacing, dabs, composing and
-// the texture write included. Surface-sized canvas, every 4th dab centre as a touch.
-void BM_OursSoftStrokesThroughCanvas(benchmark::State& state) {
-  const float d = static_cast<float>(state.range(0));
-  const auto centres = dab_centres(d);
-  NailSetup s(kSurface, kSurface);
-  s.bridge->f_SetStrokeWidth(d);
-  for (auto _ : state) {
-    eng::Vec2 last{};
-    for (size_t i = 0; i < centres.size(); i += 4) {
-      const bool first = i == 0 || centres[i].y - centres[i - 4].y > d;  // a new row starts a stroke
-      const eng::Vec2 p = s.at(centres[i].x, centres[i].y);
-      if (first) {
-        if (i) s.bridge->f_TouchUp(last.x, last.y);  // lifted where the row ended
-        s.bridge->f_TouchDown(p.x, p.y);
-      } else {
-        s.bridge->f_TouchDragg(p.x, p.y);
-      }
-      last = p;
-    }
-    s.bridge->f_TouchUp(last.x, last.y);
-    benchmark::DoNotOptimize(s.texture->pixels().rgba.data());
-  }
-  state.counters["Mpx/s"] = benchmark::Counter(dab_area(d, centres.size()) * 1e-6, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 // The headless window's software renderer, made once, which sends the texture's dirty rectangle
@@ -281,12 +449,10 @@ void BM_SwipeFrame(benchmark::State& state) {
   state.counters["frame_ms"] = benchmark::Counter(1e-3, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-BENCHMARK(BM_CairoSoftDabs)->Arg(60)->Arg(20);
-BENCHMARK(BM_CairoSoftDabsNewGradient)->Arg(60)->Arg(20);
-BENCHMARK(BM_CairoHardDabs)->Arg(60)->Arg(20);
-BENCHMARK(BM_OursSoftDabs)->Arg(60)->Arg(20);
-BENCHMARK(BM_OursSoftStrokesThroughCanvas)->Arg(60)->Arg(20);
-BENCHMARK(BM_OursRow)->ArgName("loop")->DenseRange(kOver, kErasePortable);
+BENCHMARK(BM_Row)->ArgNames({"loop", "isa"})->ArgsProduct({{kOver, kAtop, kErase},
+                                                           {static_cast<int>(nailcanvas::Isa::Plain),
+                                                            static_cast<int>(nailcanvas::Isa::Sse2),
+                                                            static_cast<int>(nailcanvas::Isa::Avx2)}});
 BENCHMARK(BM_SwipeFrame)->ArgName("tool")->DenseRange(0, 4);
 
 // Keeps every run's counters by name for the closing table.
@@ -309,50 +475,83 @@ class TableReporter : public benchmark::ConsoleReporter {
   }
 };
 
+// One verdict line for the bench table.
+struct Row {
+  std::string what, measured, target;
+  bool met;
+};
+
+std::string fmt(const char* f, double v) {
+  char b[64];
+  std::snprintf(b, sizeof b, f, v);
+  return b;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // bench_canvas --profile CASE [canvas|kernel|cairo]: only that painter of that case, for three
+  // seconds, to look at under a profiler.
+  if (argc >= 3 && std::string(argv[1]) == "--profile") {
+    const int c = std::clamp(std::atoi(argv[2]), 0, kCaseCount - 1);
+    const std::string who = argc >= 4 ? argv[3] : "canvas";
+    const Work& work = logged(c).work;
+    CairoPainter cairo(work, c, kSourcePaint);
+    KernelPainter kernel(work);
+    CanvasPainter canvas(c);
+    int n = 0;
+    for (const double t0 = thread_seconds(); thread_seconds() - t0 < 3; ++n)
+      who == "cairo" ? cairo.pass() : who == "kernel" ? kernel.pass() : canvas.pass();
+    std::printf("%s, %s: %d passes, %.3f Gpx/s\n", kCases[c].name, who.c_str(), n, work.covered * n * 1e-9 / 3);
+    return 0;
+  }
   benchmark::Initialize(&argc, argv);
   TableReporter rep;
   benchmark::RunSpecifiedBenchmarks(&rep);
 
-  std::printf("\nSoft dab strokes, same centres, rate counted as dabs x diameter^2 (one core):\n");
-  std::printf("  %-5s %14s %14s %14s %14s %14s %10s\n", "diam", "cairo grad", "cairo new grad", "cairo hard",
-              "ours kernel", "ours canvas", "ratio");
+  std::printf("\nThe same marks (covered pixels on the canvas per second, one core; cairo blends only, the canvas"
+              " also walks the stroke, lays the layer on the nail and writes the texture rectangle):\n");
+  std::printf("  %-11s %6s %13s %13s %13s %13s %13s %8s\n", "case", "marks", "cairo source", "cairo mask", "ours kernel",
+              "ours canvas", "of it blended", "ratio");
   bool ok = true;
-  for (int d : {60, 20}) {
-    const std::string a = "/" + std::to_string(d);
-    const double cg = rep.get("BM_CairoSoftDabs" + a, "Mpx/s"), cn = rep.get("BM_CairoSoftDabsNewGradient" + a, "Mpx/s");
-    const double ch = rep.get("BM_CairoHardDabs" + a, "Mpx/s"), ok_k = rep.get("BM_OursSoftDabs" + a, "Mpx/s");
-    const double oc = rep.get("BM_OursSoftStrokesThroughCanvas" + a, "Mpx/s");
-    const double best_cairo_soft = std::max(cg, cn);
-    const double ratio = best_cairo_soft > 0 ? oc / best_cairo_soft : 0;
-    std::printf("  %-5d %10.1f Mpx/s %10.1f Mpx/s %10.1f Mpx/s %10.1f Mpx/s %10.1f Mpx/s %9.1fx\n", d, cg, cn, ch, ok_k,
-                oc, ratio);
-    std::printf("        ours through the canvas vs cairo's faster soft: %.1fx (target >= 10x: %s); vs cairo hard: %.1fx;"
-                " our bare kernel vs cairo soft: %.1fx\n",
-                ratio, ratio >= 10 ? "PASS" : "FAIL", ch > 0 ? oc / ch : 0, best_cairo_soft > 0 ? ok_k / best_cairo_soft : 0);
-    ok &= ratio >= 10;
+  std::vector<Row> rows;
+  for (int c = 0; c < kCaseCount; ++c) {
+    const Rates m = measure(c);
+    const Work& work = logged(c).work;
+    const double cs = m.cairo_source, cm = m.cairo_mask, k = m.kernel, v = m.canvas;
+    const double soft = v * work.soft / work.covered, marks = static_cast<double>(work.marks.size());
+    const double anchor = std::max(cs, cm), ratio = anchor > 0 ? v / anchor : 0;
+    std::printf("  %-11s %6.0f %7.2f Gpx/s %7.2f Gpx/s %7.2f Gpx/s %7.2f Gpx/s %7.2f Gpx/s %7.2fx\n", kCases[c].name,
+                marks, cs, cm, k, v, soft, ratio);
+    const Case& cs_ = kCases[c];
+    const bool ratio_target = (cs_.tool == Tool::Brush || cs_.tool == Tool::Glitter) && (cs_.width == 20 || cs_.width == 60);
+    if (ratio_target)
+      rows.push_back({"canvas " + std::string(cs_.name) + " px vs cairo pre-rendered dab", fmt("%.2fx", ratio), ">= 1.5x",
+                      ratio >= 1.5});
+    if (cs_.tool != Tool::Glitter)
+      rows.push_back({"canvas " + std::string(cs_.name) + " px composited", fmt("%.2f Gpx/s", v), ">= 1 Gpx/s", v >= 1});
   }
-  const double gpx = rep.get("BM_OursSoftDabs/60", "blend_Gpx/s");
-  std::printf("\nDab compositing, pixels blended per second, 60-pixel dabs: %.2f Gpx/s (target >= 1: %s)\n", gpx,
-              gpx >= 1 ? "PASS" : "FAIL");
-  std::printf("Row loops on soft pixels, SSE2 vs plain:\n");
+  std::printf("\nRow loops on soft pixels, this CPU's forms (plain, SSE2, AVX2):\n");
   const char* loops[] = {"over", "atop", "erase"};
   for (int l = 0; l < 3; ++l) {
-    const double fast = rep.get("BM_OursRow/loop:" + std::to_string(2 * l), "Gpx/s");
-    const double plain = rep.get("BM_OursRow/loop:" + std::to_string(2 * l + 1), "Gpx/s");
-    std::printf("  %-6s %6.2f Gpx/s vs %6.2f Gpx/s: %.1fx\n", loops[l], fast, plain, plain > 0 ? fast / plain : 0);
+    std::printf("  %-6s", loops[l]);
+    for (int isa = 0; isa < 3; ++isa)
+      std::printf(" %6.2f Gpx/s", rep.get("BM_Row/loop:" + std::to_string(l) + "/isa:" + std::to_string(isa), "Gpx/s"));
+    std::printf("\n");
   }
-  ok &= gpx >= 1;
+  std::printf("  dispatched form: %s\n", nailcanvas::isa_name(nailcanvas::best_isa()));
   const char* tools[] = {"brush 60", "glitter 60", "eraser 80", "spray 10", "pattern 60"};
   std::printf("\nOne fast swipe frame (160 px per frame on a 240x400 nail: touch, composite, write and upload the"
               " texture rect on the headless software renderer):\n");
   for (int t = 0; t < 5; ++t) {
     const double ms = rep.get("BM_SwipeFrame/tool:" + std::to_string(t), "frame_ms");
-    std::printf("  %-11s %.3f ms (target < 0.5: %s)\n", tools[t], ms, ms < 0.5 ? "PASS" : "FAIL");
-    ok &= ms < 0.5;
+    std::printf("  %-11s %.3f ms\n", tools[t], ms);
+    rows.push_back({"canvas swipe frame, " + std::string(tools[t]), fmt("%.3f ms", ms), "< 0.5 ms", ms > 0 && ms < 0.5});
   }
-  std::printf("\n%s\n", ok ? "all canvas targets met" : "some canvas targets missed");
-  return 0;
+  std::printf("\n");
+  for (const Row& r : rows) {
+    std::printf("row: %s | %s | %s | %s\n", r.what.c_str(), r.measured.c_str(), r.target.c_str(), r.met ? "met" : "MISSED");
+    ok &= r.met;
+  }
+  return ok ? 0 : 1;
 }

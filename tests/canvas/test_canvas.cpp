@@ -248,18 +248,24 @@ TEST_F(CanvasStroke, OnlyTheChangedRectangleIsWrittenAndMarked) {
   EXPECT_FALSE(r.empty());
   EXPECT_LE(r.w, 24);
   EXPECT_LE(r.h, 24);
+  // Inside the rectangle a pixel is written with the picture's bytes or left alone (the rows the
+  // dab did not reach); nothing outside it is written.
   for (int y = 0; y < nail.height; ++y)
     for (int x = 0; x < nail.width; ++x) {
       const bool inside = x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
-      if (inside) {
+      if (inside && px(shown(), x, y) != (Rgba{0, 0, 0, 0})) {
         ASSERT_EQ(px(shown(), x, y), px(canvas().picture(), x, y)) << x << "," << y;
-      } else {
+      } else if (!inside) {
         ASSERT_EQ(px(shown(), x, y), (Rgba{0, 0, 0, 0})) << "written outside the rectangle " << x << "," << y;
       }
     }
-  // Every painted pixel of the canvas lies inside the marked rectangle.
-  for (auto [x, y] : changed(canvas().picture(), nail))
+  // Every painted pixel of the canvas lies inside the marked rectangle and is written.
+  const auto painted = changed(canvas().picture(), nail);
+  EXPECT_FALSE(painted.empty());
+  for (auto [x, y] : painted) {
     EXPECT_TRUE(x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h) << x << "," << y;
+    EXPECT_EQ(px(shown(), x, y), px(canvas().picture(), x, y)) << x << "," << y;
+  }
 }
 
 TEST_F(CanvasStroke, TextureKeepsThePaintingAfterTheCanvasIsDropped) {
