@@ -173,48 +173,36 @@ void erase_row_portable(uint8_t* __restrict dst, const uint8_t* __restrict cover
 
 namespace {
 
-// The pixels [lo, hi) of a run whose bytes a row loop changed (none when hi <= lo): only those
-// need composing again.
-struct Changed {
-  int lo, hi;
-  void add(int a, int b) {
-    if (b <= a) return;
-    lo = std::min(lo, a);
-    hi = std::max(hi, b);
-  }
-  void add(Changed c, int offset) {
-    if (c.hi > c.lo) add(c.lo + offset, c.hi + offset);
-  }
-};
+// The row loops used for laying marks answer whether they changed any byte: rows whose paint
+// stays as it was need no composing.
 
-// The plain loops one pixel at a time, noting the pixels that changed.
-inline Changed plain_over(uint8_t* dst, const uint8_t* src, int n) {
-  Changed c{n, 0};
+// The plain loops, comparing each pixel before and after.
+inline bool plain_over(uint8_t* dst, const uint8_t* src, int n) {
+  bool changed = false;
   for (int i = 0; i < n; ++i) {
     uint8_t before[4];
     std::memcpy(before, dst + i * 4, 4);
     over_row_portable(dst + i * 4, src + i * 4, 1);
-    if (std::memcmp(before, dst + i * 4, 4) != 0) c.add(i, i + 1);
+    changed |= std::memcmp(before, dst + i * 4, 4) != 0;
   }
-  return c;
+  return changed;
 }
-inline Changed plain_erase(uint8_t* dst, const uint8_t* cover, int n) {
-  Changed c{n, 0};
+inline bool plain_erase(uint8_t* dst, const uint8_t* cover, int n) {
+  bool changed = false;
   for (int i = 0; i < n; ++i) {
     uint8_t before[4];
     std::memcpy(before, dst + i * 4, 4);
     erase_row_portable(dst + i * 4, cover + i, 1);
-    if (std::memcmp(before, dst + i * 4, 4) != 0) c.add(i, i + 1);
+    changed |= std::memcmp(before, dst + i * 4, 4) != 0;
   }
-  return c;
+  return changed;
 }
 
 // ---- the plain form ----
 
 namespace plain {
-constexpr int kStep = 1;
-inline Changed over_run(uint8_t* dst, const uint8_t* src, int n) { return plain_over(dst, src, n); }
-inline Changed erase_run(uint8_t* dst, const uint8_t* cover, int n) { return plain_erase(dst, cover, n); }
+inline bool over_run(uint8_t* dst, const uint8_t* src, int n) { return plain_over(dst, src, n); }
+inline bool erase_run(uint8_t* dst, const uint8_t* cover, int n) { return plain_erase(dst, cover, n); }
 inline void atop_run(uint8_t* out, const uint8_t* base, const uint8_t* src, int n) {
   if (out != base) std::memcpy(out, base, static_cast<size_t>(n) * 4);
   atop_row_portable(out, src, n);
@@ -251,7 +239,8 @@ inline void store4(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__
 inline __m128i over4(__m128i d, __m128i s) { return _mm_add_epi8(s, under_src(d, s)); }
 
 // Whether all four source pixels are opaque (blending gives them as they are), or all empty
-// (blending leaves dst as it is): the two need no arithmetic.
+// (blending leaves dst as it is): the two need no arithmetic. (Composing uses them; laying marks
+// does the arithmetic always, which costs less than guessing wrong at every rim.)
 inline bool opaque4(__m128i s) {
   return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(s, _mm_set1_epi32(0x00FFFFFF)), _mm_set1_epi8(-1))) == 0xFFFF;
 }
@@ -282,19 +271,16 @@ inline __m128i erase4(__m128i d, const uint8_t* p) {
   return _mm_packus_epi16(lo, hi);
 }
 
-// The runs from pixel i on: four a step, the plain loops for the last one to three.
-// The runs from pixel i on, noting what changed in c: four a step, the plain loops for the last
-// one to three. A step whose bytes stay as they are is not stored.
-inline void over_from(uint8_t* __restrict dst, const uint8_t* __restrict src, int i, int n, Changed& c) {
+// The runs from pixel i on: four a step, the plain loops for the last one to three. The laying
+// ones gather the bytes that changed in `diff` and answer whether any did.
+inline bool over_from(uint8_t* __restrict dst, const uint8_t* __restrict src, int i, int n, __m128i diff) {
   for (; i + 4 <= n; i += 4) {
-    const __m128i s = load4(src + i * 4);
-    if (empty4(s)) continue;
-    const __m128i d = load4(dst + i * 4), r = opaque4(s) ? s : over4(d, s);
-    if (_mm_movemask_epi8(_mm_cmpeq_epi8(r, d)) == 0xFFFF) continue;
+    const __m128i d = load4(dst + i * 4), r = over4(d, load4(src + i * 4));
     store4(dst + i * 4, r);
-    c.add(i, i + 4);
+    diff = _mm_or_si128(diff, _mm_xor_si128(r, d));
   }
-  if (i < n) c.add(plain_over(dst + i * 4, src + i * 4, n - i), i);
+  const bool tail = i < n && plain_over(dst + i * 4, src + i * 4, n - i);
+  return tail || _mm_movemask_epi8(_mm_cmpeq_epi8(diff, _mm_setzero_si128())) != 0xFFFF;
 }
 inline void atop_from(uint8_t* out, const uint8_t* base, const uint8_t* __restrict src, int i, int n) {
   for (; i + 4 <= n; i += 4) store4(out + i * 4, atop4(load4(base + i * 4), load4(src + i * 4)));
@@ -302,30 +288,20 @@ inline void atop_from(uint8_t* out, const uint8_t* base, const uint8_t* __restri
   if (out != base) std::memcpy(out + i * 4, base + i * 4, static_cast<size_t>(n - i) * 4);
   atop_row_portable(out + i * 4, src + i * 4, n - i);
 }
-inline void erase_from(uint8_t* __restrict dst, const uint8_t* __restrict cover, int i, int n, Changed& c) {
+inline bool erase_from(uint8_t* __restrict dst, const uint8_t* __restrict cover, int i, int n, __m128i diff) {
   for (; i + 4 <= n; i += 4) {
-    int32_t c4;
-    std::memcpy(&c4, cover + i, 4);
-    if (c4 == 0) continue;
     const __m128i d = load4(dst + i * 4), r = erase4(d, cover + i);
-    if (_mm_movemask_epi8(_mm_cmpeq_epi8(r, d)) == 0xFFFF) continue;
     store4(dst + i * 4, r);
-    c.add(i, i + 4);
+    diff = _mm_or_si128(diff, _mm_xor_si128(r, d));
   }
-  if (i < n) c.add(plain_erase(dst + i * 4, cover + i, n - i), i);
+  const bool tail = i < n && plain_erase(dst + i * 4, cover + i, n - i);
+  return tail || _mm_movemask_epi8(_mm_cmpeq_epi8(diff, _mm_setzero_si128())) != 0xFFFF;
 }
 
-constexpr int kStep = 4;
-inline Changed over_run(uint8_t* dst, const uint8_t* src, int n) {
-  Changed c{n, 0};
-  over_from(dst, src, 0, n, c);
-  return c;
-}
+inline bool over_run(uint8_t* dst, const uint8_t* src, int n) { return over_from(dst, src, 0, n, _mm_setzero_si128()); }
 inline void atop_run(uint8_t* out, const uint8_t* base, const uint8_t* src, int n) { atop_from(out, base, src, 0, n); }
-inline Changed erase_run(uint8_t* dst, const uint8_t* cover, int n) {
-  Changed c{n, 0};
-  erase_from(dst, cover, 0, n, c);
-  return c;
+inline bool erase_run(uint8_t* dst, const uint8_t* cover, int n) {
+  return erase_from(dst, cover, 0, n, _mm_setzero_si128());
 }
 #include "nailart/canvas_kernels.inl"
 
@@ -382,42 +358,33 @@ inline __m256i erase8(__m256i d, const uint8_t* p) {
   return _mm256_packus_epi16(lo, hi);
 }
 
-constexpr int kStep = 8;
-inline Changed over_run(uint8_t* __restrict dst, const uint8_t* __restrict src, int n) {
-  const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
-  Changed c{n, 0};
+// Both halves of the gathered differences, for the SSE2 steps that finish a run.
+inline __m128i folded(__m256i diff) { return _mm_or_si128(_mm256_castsi256_si128(diff), _mm256_extracti128_si256(diff, 1)); }
+
+inline bool over_run(uint8_t* __restrict dst, const uint8_t* __restrict src, int n) {
+  __m256i diff = _mm256_setzero_si256();
   int i = 0;
   for (; i + 8 <= n; i += 8) {
-    const __m256i s = load8(src + i * 4);
-    if (_mm256_testz_si256(s, s)) continue;  // all empty: nothing to do
-    const __m256i d = load8(dst + i * 4);
-    const __m256i r = _mm256_testc_si256(s, alpha) ? s : over8(d, s);  // all opaque: they are the result
-    if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(r, d)) == -1) continue;
+    const __m256i d = load8(dst + i * 4), r = over8(d, load8(src + i * 4));
     store8(dst + i * 4, r);
-    c.add(i, i + 8);
+    diff = _mm256_or_si256(diff, _mm256_xor_si256(r, d));
   }
-  sse2::over_from(dst, src, i, n, c);
-  return c;
+  return sse2::over_from(dst, src, i, n, folded(diff));
 }
 inline void atop_run(uint8_t* out, const uint8_t* base, const uint8_t* __restrict src, int n) {
   int i = 0;
   for (; i + 8 <= n; i += 8) store8(out + i * 4, atop8(load8(base + i * 4), load8(src + i * 4)));
   sse2::atop_from(out, base, src, i, n);
 }
-inline Changed erase_run(uint8_t* __restrict dst, const uint8_t* __restrict cover, int n) {
-  Changed c{n, 0};
+inline bool erase_run(uint8_t* __restrict dst, const uint8_t* __restrict cover, int n) {
+  __m256i diff = _mm256_setzero_si256();
   int i = 0;
   for (; i + 8 <= n; i += 8) {
-    int64_t c8;
-    std::memcpy(&c8, cover + i, 8);
-    if (c8 == 0) continue;
     const __m256i d = load8(dst + i * 4), r = erase8(d, cover + i);
-    if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(r, d)) == -1) continue;
     store8(dst + i * 4, r);
-    c.add(i, i + 8);
+    diff = _mm256_or_si256(diff, _mm256_xor_si256(r, d));
   }
-  sse2::erase_from(dst, cover, i, n, c);
-  return c;
+  return sse2::erase_from(dst, cover, i, n, folded(diff));
 }
 #include "nailart/canvas_kernels.inl"
 

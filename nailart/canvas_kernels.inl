@@ -1,7 +1,7 @@
 // Laying marks and composing, written once for every form of the row loops: canvas_brush.cpp
 // includes this file inside a namespace per form (plain, SSE2, AVX2; the AVX2 copy compiled for
 // AVX2), after defining that form's row loops:
-//   over_run(dst, src, n) and erase_run(dst, cover, n), which return the Changed pixels, and
+//   over_run(dst, src, n) and erase_run(dst, cover, n), which answer whether any byte changed, and
 //   atop_run(out, base, src, n), which writes base atop src into out (out may be base).
 // Every form gives the plain loops' bytes, so these give the same bytes in every form.
 
@@ -31,24 +31,28 @@ void compose_row_form(const eng::Image& base, const Layer* const* layers, int la
 
 // ---- laying marks ------------------------------------------------------------------------------
 
-// Grows the run [a, b) to whole steps of the wide loops, right up to `right_to` and left down to
-// `left_to`, where there is room; the last odd pixels, if any, go through the plain loop.
-inline void grow_to_steps(int& a, int& b, int left_to, int right_to) {
-  if constexpr (kStep > 1) {
-    const int extra = (kStep - (b - a) % kStep) % kStep;
-    const int right = std::min(extra, right_to - b);
-    b += right;
-    a -= std::min(extra - right, a - left_to);
-  }
+// Columns [a, b) of a mark's row that still need drawing when [s0, s1) will be replaced by a
+// later mark: up to two pieces, each grown back to whole steps from its own end into [s0, s1)
+// (those pixels are drawn and then replaced, as they would have been) so the row loops keep
+// their four-pixel rhythm.
+struct Pieces {
+  int a0, a1, b0, b1;
+};
+inline Pieces outside(int a, int b, int s0, int s1) {
+  if (s1 <= s0 || s1 <= a || s0 >= b) return {a, b, b, b};
+  int left = s0 > a ? a + (s0 - a + 3) / 4 * 4 : a;
+  int right = s1 < b ? b - (b - s1 + 3) / 4 * 4 : b;
+  left = std::min(left, b);
+  right = std::max(right, a);
+  if (left >= right) return {a, b, b, b};
+  return {a, left, right, b};
 }
 
-// Each row of each mark is one run [first, last) of its pixels with any coverage, minus the
-// columns that a later mark's full coverage will replace in that row (they need no drawing), so
-// zero, one or two runs. Runs grow to whole steps into pixels where drawing changes nothing: the
-// mark's own empty pixels (an empty source pixel leaves the layer's bytes as they are, and so does
-// erasing with no coverage) or columns a later mark replaces. Every other pixel is drawn once, in
-// the marks' order, so the bytes are those of drawing each mark whole in turn. With `then`, the
-// pixels of each row whose bytes changed are composed as soon as the row is laid.
+// Each row of each mark is laid as its span says (rims blended, a long opaque middle copied),
+// less the columns that a later mark's full coverage will replace in that row: they need no
+// drawing. Every other pixel is drawn once, in the marks' order, so the bytes are those of
+// drawing each mark whole in turn. With `then`, the pixels of each row whose bytes changed are
+// composed as soon as the row is laid.
 eng::RectI lay_marks_form(Layer& dst, const Mark* marks, int count, const ComposeInto* then) {
   if (count <= 0) return {};
   auto height_of = [](const Mark& m) { return m.stamp ? m.stamp->height : m.erased->size; };
@@ -86,43 +90,70 @@ eng::RectI lay_marks_form(Layer& dst, const Mark* marks, int count, const Compos
     }
     uint8_t* row = dst.row(yy);
     int rx0 = w, rx1 = 0;
-    Changed changed{w, 0};
+    int changed0 = w, changed1 = 0;  // the runs that changed any byte
+    auto changed = [&](bool any, int a, int b) {
+      if (!any) return;
+      changed0 = std::min(changed0, a);
+      changed1 = std::max(changed1, b);
+    };
     for (int k = 0; k < count; ++k) {
       const Mark& m = marks[k];
       if (yy < m.y || yy >= m.y + height_of(m)) continue;
       const RowSpan& s = (m.stamp ? m.stamp->rows : m.erased->rows)[static_cast<size_t>(yy - m.y)];
       const int mw = width_of(m);
-      const int lo = std::max(m.x, 0), hi = std::min(m.x + mw, w);  // the mark's columns on the layer
-      const int x0 = std::max(m.x + s.first, lo), x1 = std::min(m.x + s.last, hi);
+      int x0 = m.x + s.first, c0 = m.x + s.core_first, c1 = m.x + s.core_last, x1 = m.x + s.last;
+      // Wholly inside, the spans are used as laid out; across an edge they are clipped, and the
+      // row loops take the odd pixels left over.
+      if (m.x < 0 || m.x + mw > w) {
+        x0 = std::max(x0, 0);
+        x1 = std::min(x1, w);
+        c0 = std::clamp(c0, x0, std::max(x0, x1));
+        c1 = std::clamp(c1, c0, std::max(c0, x1));
+      }
       if (x1 <= x0) continue;
       if (m.stamp) dst.used = true;  // before the row is composed
       rx0 = std::min(rx0, x0);
       rx1 = std::max(rx1, x1);
-      // The runs left to draw: [a0, a1) and [b0, b1).
-      const int k0 = std::clamp(skip[k].s0, x0, x1), k1 = std::clamp(skip[k].s1, x0, x1);
-      int a0 = x0, a1 = x1, b0 = x1, b1 = x1;
-      if (k1 > k0) {
-        a1 = k0, b0 = k1;
-        if (a1 > a0) grow_to_steps(a0, a1, lo, k1);
-        if (b1 > b0) grow_to_steps(b0, b1, k0, hi);
-      } else {
-        grow_to_steps(a0, a1, lo, hi);
-      }
+      const Skip sk = skip[k];
+      auto px = [&](int column) { return row + static_cast<size_t>(column) * 4; };
+      // The copied (or cleared) middle, less what later marks replace: changed as far as we know.
+      auto middle = [&](auto&& fill) {
+        if (c1 <= c0) return;
+        const int l = std::clamp(sk.s0, c0, c1), r = std::clamp(sk.s1, c0, c1);
+        if (r <= l) {
+          fill(c0, c1);
+        } else {
+          if (l > c0) fill(c0, l);
+          if (c1 > r) fill(r, c1);
+        }
+        changed(true, c0, c1);
+      };
       if (m.stamp) {
         const uint8_t* src = &m.stamp->rgba[static_cast<size_t>(yy - m.y) * mw * 4] - static_cast<ptrdiff_t>(m.x) * 4;
-        if (a1 > a0) changed.add(over_run(row + static_cast<size_t>(a0) * 4, src + static_cast<ptrdiff_t>(a0) * 4, a1 - a0), a0);
-        if (b1 > b0) changed.add(over_run(row + static_cast<size_t>(b0) * 4, src + static_cast<ptrdiff_t>(b0) * 4, b1 - b0), b0);
+        auto blend = [&](int a, int b) {
+          const Pieces p = outside(a, b, sk.s0, sk.s1);
+          if (p.a1 > p.a0) changed(over_run(px(p.a0), src + static_cast<ptrdiff_t>(p.a0) * 4, p.a1 - p.a0), p.a0, p.a1);
+          if (p.b1 > p.b0) changed(over_run(px(p.b0), src + static_cast<ptrdiff_t>(p.b0) * 4, p.b1 - p.b0), p.b0, p.b1);
+        };
+        blend(x0, c0);
+        middle([&](int a, int b) { std::memcpy(px(a), src + static_cast<ptrdiff_t>(a) * 4, static_cast<size_t>(b - a) * 4); });
+        blend(c1, x1);
       } else {
         const uint8_t* cover = &m.erased->alpha[static_cast<size_t>(yy - m.y) * mw] - m.x;
-        if (a1 > a0) changed.add(erase_run(row + static_cast<size_t>(a0) * 4, cover + a0, a1 - a0), a0);
-        if (b1 > b0) changed.add(erase_run(row + static_cast<size_t>(b0) * 4, cover + b0, b1 - b0), b0);
+        auto erase = [&](int a, int b) {
+          const Pieces p = outside(a, b, sk.s0, sk.s1);
+          if (p.a1 > p.a0) changed(erase_run(px(p.a0), cover + p.a0, p.a1 - p.a0), p.a0, p.a1);
+          if (p.b1 > p.b0) changed(erase_run(px(p.b0), cover + p.b0, p.b1 - p.b0), p.b0, p.b1);
+        };
+        erase(x0, c0);
+        middle([&](int a, int b) { std::memset(px(a), 0, static_cast<size_t>(b - a) * 4); });
+        erase(c1, x1);
       }
     }
-    // Only the pixels whose paint changed need composing again (the rest of the picture there
-    // already shows the paint as it is).
-    // Steps may reach past the marks into pixels they leave as they are: held to the marks.
+    // Only the runs whose paint changed need composing again (the rest of the picture there
+    // already shows the paint as it is), held to the marks' own columns.
     if (then) {
-      const int cx0 = std::max(changed.lo, rx0), cx1 = std::min({changed.hi, rx1, then->base->width, then->out->width});
+      const int cx0 = std::max(changed0, rx0), cx1 = std::min({changed1, rx1, then->base->width, then->out->width});
       if (yy < then->base->height && yy < then->out->height && cx1 > cx0)
         compose_row_form(*then->base, then->layers, then->layer_count, yy, cx0, cx1, *then->out, then->copy);
     }

@@ -221,6 +221,12 @@ Logged& logged(int c) {
   return all.emplace(c, std::move(l)).first->second;
 }
 
+double thread_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 enum CairoForm { kSourcePaint, kMask };
 
 // cairo laying the logged marks, pre-rendered, in one of its two ways.
@@ -285,18 +291,34 @@ class CairoPainter {
 
 // ---- ours ---------------------------------------------------------------------------------------
 
-// The whole canvas: touches in, texture written.
+// The whole canvas: touches in, texture written. Every pass paints over the last one in another
+// colour (the eraser finds the nail filled again, untimed), so each pass changes the pixels it
+// reaches as a first coat would.
 class CanvasPainter {
  public:
-  explicit CanvasPainter(int c) : s_(kNailW, kNailH), lines_(strokes(kCases[c].width)) { s_.use(kCases[c]); }
-  void pass() {
+  explicit CanvasPainter(int c) : c_(c), s_(kNailW, kNailH), lines_(strokes(kCases[c].width)) { s_.use(kCases[c]); }
+  // Thread seconds of the pass's strokes.
+  double pass() {
+    const Tool tool = kCases[c_].tool;
+    if (tool == Tool::Eraser) {
+      s_.bridge->f_SetColor(++turn_ % 2 ? kPaint : kOther, false);
+      s_.bridge->f_FillColor(0);
+      s_.bridge->f_SetEraser();
+    } else {
+      s_.bridge->f_SetColor(++turn_ % 2 ? kPaint : kOther, tool == Tool::Glitter);
+    }
+    const double t0 = thread_seconds();
     draw_strokes(s_, lines_);
     benchmark::DoNotOptimize(s_.texture->pixels().rgba.data());
+    return thread_seconds() - t0;
   }
 
  private:
+  static constexpr eng::Color kOther{0.3f, 0.6f, 0.95f, 1.f};
+  int c_;
   NailSetup s_;
   std::vector<std::vector<eng::Vec2>> lines_;
+  int turn_ = 0;
 };
 
 // The bare kernel on the same marks one by one: blending and erasing only, no path, batching,
@@ -316,12 +338,6 @@ class KernelPainter {
   nailcanvas::Layer layer_;
 };
 
-double thread_seconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v.empty() ? 0 : v[v.size() / 2];
@@ -338,8 +354,14 @@ Rates measure(int c) {
   CairoPainter source(work, c, kSourcePaint), mask(work, c, kMask);
   KernelPainter kernel(work);
   CanvasPainter canvas(c);
-  std::function<void()> passes[] = {[&] { source.pass(); }, [&] { mask.pass(); }, [&] { kernel.pass(); },
-                                    [&] { canvas.pass(); }};
+  // Each gives the thread seconds of one pass.
+  auto timed = [](auto& painter) {
+    const double t0 = thread_seconds();
+    painter.pass();
+    return thread_seconds() - t0;
+  };
+  std::function<double()> passes[] = {[&] { return timed(source); }, [&] { return timed(mask); },
+                                      [&] { return timed(kernel); }, [&] { return canvas.pass(); }};
   for (auto& p : passes) p();  // warm
   std::vector<double> seconds[4];
   constexpr int kRounds = 21;
@@ -348,14 +370,9 @@ Rates measure(int c) {
     for (int i = 0; i < 4; ++i) {
       const int k = (i + round) % 4;
       int n = 0;
-      const double t0 = thread_seconds();
-      double t = t0;
-      while (t - t0 < kSlice) {
-        passes[k]();
-        ++n;
-        t = thread_seconds();
-      }
-      seconds[k].push_back((t - t0) / n);
+      double spent = 0;
+      for (const double t0 = thread_seconds(); thread_seconds() - t0 < kSlice; ++n) spent += passes[k]();
+      seconds[k].push_back(spent / n);
     }
   auto rate = [&](int k) { return work.covered * 1e-9 / median(seconds[k]); };
   return {rate(0), rate(1), rate(2), rate(3)};
@@ -500,9 +517,17 @@ int main(int argc, char** argv) {
     KernelPainter kernel(work);
     CanvasPainter canvas(c);
     int n = 0;
-    for (const double t0 = thread_seconds(); thread_seconds() - t0 < 3; ++n)
-      who == "cairo" ? cairo.pass() : who == "kernel" ? kernel.pass() : canvas.pass();
-    std::printf("%s, %s: %d passes, %.3f Gpx/s\n", kCases[c].name, who.c_str(), n, work.covered * n * 1e-9 / 3);
+    double spent = 0;
+    for (const double t0 = thread_seconds(); thread_seconds() - t0 < 3; ++n) {
+      if (who == "canvas") {
+        spent += canvas.pass();
+        continue;
+      }
+      const double t1 = thread_seconds();
+      who == "cairo" ? cairo.pass() : kernel.pass();
+      spent += thread_seconds() - t1;
+    }
+    std::printf("%s, %s: %d passes, %.3f Gpx/s\n", kCases[c].name, who.c_str(), n, work.covered * n * 1e-9 / spent);
     return 0;
   }
   benchmark::Initialize(&argc, argv);

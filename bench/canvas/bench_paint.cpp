@@ -136,5 +136,7 @@ int main(int argc, char** argv) {
   std::printf("  controller over bare bridge: %.2fx at the median\n", b50 > 0 ? p50 / b50 : 0);
   const bool ok = p99 < 500;
   std::printf("  target: p99 under 500 us -> %s (%.2f of the target)\n", ok ? "PASS" : "FAIL", p99 / 500);
+  std::printf("row: stroke frame through C_Draw at 1080x1920, p99 | %.3f ms | < 0.5 ms | %s\n", p99 / 1000,
+              ok ? "met" : "MISSED");
   return ok ? 0 : 1;
 }

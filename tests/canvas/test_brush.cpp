@@ -42,29 +42,48 @@ TEST(CanvasKernels, Div255RoundsEveryProductToNearest) {
     ASSERT_EQ(div255(x), static_cast<uint32_t>(std::lround(x / 255.0))) << x;
 }
 
-TEST(CanvasKernels, FastRowLoopsGiveThePlainLoopsBytes) {
+// The forms of the kernels this CPU runs: the plain loops, SSE2, AVX2.
+std::vector<Isa> forms() {
+  std::vector<Isa> out;
+  for (Isa isa : {Isa::Plain, Isa::Sse2, Isa::Avx2})
+    if (cpu_runs(isa)) out.push_back(isa);
+  return out;
+}
+
+TEST(CanvasKernels, EveryFormOfTheRowLoopsGivesThePlainLoopsBytes) {
   std::mt19937 g(12);
-  for (int round = 0; round < 40; ++round)
-    for (int n = 0; n <= 37; ++n)
-      for (int offset : {0, 1, 3}) {  // misaligned rows, as stamps land anywhere
-        SCOPED_TRACE("n " + std::to_string(n) + " offset " + std::to_string(offset));
-        const bool premul = round % 2 == 0;  // both valid and wrapping inputs
-        const Bytes dst = random_pixels(g, n + offset, premul), src = random_pixels(g, n + offset, premul);
-        const Bytes cover = random_bytes(g, static_cast<size_t>(n + offset));
-        const size_t at = static_cast<size_t>(offset) * 4;
-        Bytes a = dst, b = dst;
-        over_row(a.data() + at, src.data() + at, n);
-        over_row_portable(b.data() + at, src.data() + at, n);
-        ASSERT_EQ(a, b) << "over";
-        a = b = dst;
-        atop_row(a.data() + at, src.data() + at, n);
-        atop_row_portable(b.data() + at, src.data() + at, n);
-        ASSERT_EQ(a, b) << "atop";
-        a = b = dst;
-        erase_row(a.data() + at, cover.data() + offset, n);
-        erase_row_portable(b.data() + at, cover.data() + offset, n);
-        ASSERT_EQ(a, b) << "erase";
-      }
+  for (Isa isa : forms())
+    for (int round = 0; round < 40; ++round)
+      for (int n = 0; n <= 37; ++n)
+        for (int offset : {0, 1, 3}) {  // misaligned rows, as stamps land anywhere
+          SCOPED_TRACE(std::string(isa_name(isa)) + " n " + std::to_string(n) + " offset " + std::to_string(offset));
+          const RowLoops& rows = kernels(isa).rows;
+          const bool premul = round % 2 == 0;  // both valid and wrapping inputs
+          const Bytes dst = random_pixels(g, n + offset, premul), src = random_pixels(g, n + offset, premul);
+          const Bytes cover = random_bytes(g, static_cast<size_t>(n + offset));
+          const size_t at = static_cast<size_t>(offset) * 4;
+          Bytes a = dst, b = dst;
+          rows.over(a.data() + at, src.data() + at, n);
+          over_row_portable(b.data() + at, src.data() + at, n);
+          ASSERT_EQ(a, b) << "over";
+          a = b = dst;
+          rows.atop(a.data() + at, src.data() + at, n);
+          atop_row_portable(b.data() + at, src.data() + at, n);
+          ASSERT_EQ(a, b) << "atop";
+          a = b = dst;
+          rows.erase(a.data() + at, cover.data() + offset, n);
+          erase_row_portable(b.data() + at, cover.data() + offset, n);
+          ASSERT_EQ(a, b) << "erase";
+        }
+}
+
+TEST(CanvasKernels, TheCanvasUsesTheWidestFormTheCpuRuns) {
+  EXPECT_TRUE(cpu_runs(Isa::Plain));
+  EXPECT_TRUE(cpu_runs(best_isa()));
+#if defined(__x86_64__)
+  EXPECT_TRUE(cpu_runs(Isa::Sse2));
+  EXPECT_EQ(best_isa() == Isa::Avx2, __builtin_cpu_supports("avx2") != 0);
+#endif
 }
 
 TEST(CanvasKernels, PlainRowLoopsFollowTheirFormulas) {
@@ -171,6 +190,94 @@ TEST(CanvasKernels, StampsAndErasingMatchThePlainLoopOverEveryPixel) {
         expect_changes_inside(before, erased, e);
       }
   }
+}
+
+// The starting picture with the layer atop it, every pixel, with the plain loops.
+eng::Image reference_compose(const eng::Image& base, const Layer& l) {
+  eng::Image out = base;
+  for (int y = 0; y < base.height; ++y) atop_row_portable(out.at(0, y), l.row(y), base.width);
+  return out;
+}
+
+// A stroke's worth of marks laid together, in every form, against each mark laid in turn by the
+// plain loop over every pixel: dab sizes from a pixel to the widest brush, strokes inside and
+// across every edge, opaque and translucent paint, glitter stars on top, and the eraser. The
+// picture composed along the way must be the whole composition of the final layer.
+TEST(CanvasKernels, MarksLaidTogetherInEveryFormGiveEachMarkInTurn) {
+  std::mt19937 g(27);
+  const int w = 90, h = 70;
+  eng::Image base = eng::Image::make(w, h);  // an oval nail: transparent corners, a soft edge
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const float dx = (x + 0.5f - w / 2.f) / (w / 2.f), dy = (y + 0.5f - h / 2.f) / (h / 2.f);
+      const float r = std::sqrt(dx * dx + dy * dy);
+      uint8_t* p = base.at(x, y);
+      p[0] = static_cast<uint8_t>(g()), p[1] = static_cast<uint8_t>(g()), p[2] = static_cast<uint8_t>(g());
+      p[3] = r < 0.9f ? 255 : r < 1 ? static_cast<uint8_t>((1 - r) * 2550) : 0;
+    }
+  Premul star;
+  star.width = star.height = 21;
+  star.rgba.assign(21 * 21 * 4, 0);
+  for (int y = 0; y < 21; ++y)
+    for (int x = 0; x < 21; ++x) {
+      const float dx = std::fabs(x + 0.5f - 10.5f) / 10.5f, dy = std::fabs(y + 0.5f - 10.5f) / 10.5f;
+      const float v = std::sqrt(dx) + std::sqrt(dy);
+      const uint8_t a = v <= 0.8f ? 255 : v <= 1 ? static_cast<uint8_t>((1 - v) * 1275) : 0;
+      std::fill_n(&star.rgba[(static_cast<size_t>(y) * 21 + x) * 4], 4, a);
+    }
+  const Premul turned = rotate(star, 0.4f);
+  const Stamp star_stamp = stamp_from_premultiplied(turned.width, turned.height, turned.rgba.data());
+
+  struct Stroke {
+    float x0, y0, x1, y1;
+  };
+  const Stroke strokes[] = {{20, 30, 70, 40}, {-10, 5, 50, -8}, {80, 10, 100, 75}, {45, 80, 45, -20}, {30, 35, 31, 36}};
+  for (float diameter : {0.5f, 1.f, 3.f, 10.f, 20.f, 37.f, 60.f, 80.f})
+    for (const Rgba8 colour : {Rgba8{200, 60, 120, 255}, Rgba8{30, 200, 90, 140}})
+      for (const Stroke& st : strokes)
+        for (int kind = 0; kind < 3; ++kind) {  // brush, brush with stars, eraser
+          const DabMask mask = make_dab_mask(diameter);
+          const Stamp dab = stamp_from_mask(mask, colour);
+          std::vector<Mark> marks;
+          const float len = std::hypot(st.x1 - st.x0, st.y1 - st.y0), step = std::max(1.f, diameter / 4);
+          for (float t = 0; t <= len; t += step) {
+            const float cx = st.x0 + (st.x1 - st.x0) * t / std::max(len, 1.f), cy = st.y0 + (st.y1 - st.y0) * t / std::max(len, 1.f);
+            const int x = static_cast<int>(std::floor(cx - mask.size / 2.f + 0.5f));
+            const int y = static_cast<int>(std::floor(cy - mask.size / 2.f + 0.5f));
+            marks.push_back(kind == 2 ? Mark{nullptr, &mask, x, y} : Mark{&dab, nullptr, x, y});
+            if (kind == 1 && marks.size() % 3 == 0)
+              marks.push_back({&star_stamp, nullptr, static_cast<int>(cx) - 12, static_cast<int>(cy) - 6});
+          }
+          Layer before;
+          before.reset(w, h);
+          if (kind == 2 || g() % 2) before = random_layer(g, w, h), before.used = true;
+          // Each mark in turn, pixel by pixel.
+          Layer expected = before;
+          eng::RectI expected_rect;
+          for (const Mark& m : marks) {
+            if (m.stamp) expected = reference_blend(expected, *m.stamp, m.x, m.y);
+            else expected = reference_erase(expected, *m.erased, m.x, m.y);
+            Layer probe = before;  // the rectangle one mark alone reports, in the plain form
+            expected_rect = expected_rect.united(kernels(Isa::Plain).lay_marks(probe, &m, 1, nullptr));
+          }
+          for (Isa isa : forms()) {
+            SCOPED_TRACE(std::string(isa_name(isa)) + " diameter " + std::to_string(diameter) + " alpha " +
+                         std::to_string(colour.a) + " stroke from " + std::to_string(st.x0) + "," +
+                         std::to_string(st.y0) + " kind " + std::to_string(kind));
+            Layer laid = before;
+            eng::Image shown = reference_compose(base, before);
+            const Layer* layers[] = {&laid};
+            const ComposeInto then{&base, layers, 1, &shown, nullptr};
+            const eng::RectI r = kernels(isa).lay_marks(laid, marks.data(), static_cast<int>(marks.size()), &then);
+            ASSERT_EQ(laid.px, expected.px);
+            EXPECT_EQ(r.x, expected_rect.x);
+            EXPECT_EQ(r.y, expected_rect.y);
+            EXPECT_EQ(r.w, expected_rect.w);
+            EXPECT_EQ(r.h, expected_rect.h);
+            expect_changes_inside(before, laid, r);
+            ASSERT_EQ(shown.rgba, reference_compose(base, expected).rgba);
+          }
+        }
 }
 
 }  // namespace
