@@ -157,18 +157,27 @@ void expect_changes_inside(const Layer& before, const Layer& after, eng::RectI r
     }
 }
 
+// A white four-pointed star `side` pixels across: alpha_of(v, r) gives each pixel's alpha from its
+// star distance v (1 on the outline) and its distance r from the centre (1 at the side's middle).
+template <class Alpha>
+Premul star_picture(int side, Alpha alpha_of) {
+  Premul star;
+  star.width = star.height = side;
+  star.rgba.assign(static_cast<size_t>(side) * side * 4, 0);
+  const float half = side / 2.f;
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) {
+      const float dx = std::fabs(x + 0.5f - half) / half, dy = std::fabs(y + 0.5f - half) / half;
+      const int a = alpha_of(std::sqrt(dx) + std::sqrt(dy), std::hypot(dx, dy));
+      std::fill_n(&star.rgba[(static_cast<size_t>(y) * side + x) * 4], 4, static_cast<uint8_t>(a));
+    }
+  return star;
+}
+
 TEST(CanvasKernels, StampsAndErasingMatchThePlainLoopOverEveryPixel) {
   std::mt19937 g(3);
   // A ring-holed star turned a little: rows with gaps and several opaque runs.
-  Premul star;
-  star.width = star.height = 24;
-  star.rgba.assign(24 * 24 * 4, 0);
-  for (int y = 0; y < 24; ++y)
-    for (int x = 0; x < 24; ++x) {
-      const float dx = std::fabs(x + 0.5f - 12) / 12, dy = std::fabs(y + 0.5f - 12) / 12;
-      const float v = std::sqrt(dx) + std::sqrt(dy), r = std::hypot(dx, dy);
-      if (v <= 1 && (r < 0.15f || r > 0.3f)) std::fill_n(&star.rgba[(static_cast<size_t>(y) * 24 + x) * 4], 4, 255);
-    }
+  const Premul star = star_picture(24, [](float v, float r) { return v <= 1 && (r < 0.15f || r > 0.3f) ? 255 : 0; });
   const Premul turned = rotate(star, 0.3f);
   const Stamp star_stamp = stamp_from_premultiplied(turned.width, turned.height, turned.rgba.data());
   for (float diameter : {0.5f, 1.f, 3.f, 7.5f, 20.f, 37.f}) {
@@ -215,16 +224,8 @@ TEST(CanvasKernels, MarksLaidTogetherInEveryFormGiveEachMarkInTurn) {
       p[0] = static_cast<uint8_t>(g()), p[1] = static_cast<uint8_t>(g()), p[2] = static_cast<uint8_t>(g());
       p[3] = r < 0.9f ? 255 : r < 1 ? static_cast<uint8_t>((1 - r) * 2550) : 0;
     }
-  Premul star;
-  star.width = star.height = 21;
-  star.rgba.assign(21 * 21 * 4, 0);
-  for (int y = 0; y < 21; ++y)
-    for (int x = 0; x < 21; ++x) {
-      const float dx = std::fabs(x + 0.5f - 10.5f) / 10.5f, dy = std::fabs(y + 0.5f - 10.5f) / 10.5f;
-      const float v = std::sqrt(dx) + std::sqrt(dy);
-      const uint8_t a = v <= 0.8f ? 255 : v <= 1 ? static_cast<uint8_t>((1 - v) * 1275) : 0;
-      std::fill_n(&star.rgba[(static_cast<size_t>(y) * 21 + x) * 4], 4, a);
-    }
+  // A soft-edged star.
+  const Premul star = star_picture(21, [](float v, float) { return v <= 0.8f ? 255 : v <= 1 ? static_cast<int>((1 - v) * 1275) : 0; });
   const Premul turned = rotate(star, 0.4f);
   const Stamp star_stamp = stamp_from_premultiplied(turned.width, turned.height, turned.rgba.data());
 
