@@ -111,104 +111,110 @@ auto fault(const char* point, int err, int nth = 0) {
 }  // namespace
 
 // Faults while the photo is taken and stored: every photo is shown, every game ends at the menu.
-TEST(PhotoStorage, FaultsAtThePhotoNeverStopTheGameNorHurtWhatWasKept) {
-  const struct {
-    const char* what;
-    std::function<std::unique_ptr<void, void (*)(void*)>()> during_photo;
-    const char* logged;
-  } cases[] = {
-      {"a full disk", faults(fault("posix/io/rw/write", ENOSPC)), "files: cannot write"},
-      {"an I/O error at the sync", faults(fault("posix/io/sync/fsync", EIO)), "files: cannot sync"},
-      {"no permission to create the photo", faults(fault("posix/io/oc/open", EACCES)), "files: cannot create a temporary file"},
-      {"a short write, then a full disk", faults(fault("posix/io/rw/write/reduce", 0), fault("posix/io/rw/write", ENOSPC, 2)),
-       "files: cannot write"},
-      {"the record cannot be stored", faults(fault("posix/io/rw/pwrite", ENOSPC)), "the photo's record could not be stored"},
-      {"the rename fails", faults(fault("posix/io/dir/rename", EIO)), "files: cannot rename"},
-  };
+struct PhotoFault {
+  const char* name;
+  std::function<std::unique_ptr<void, void (*)(void*)>()> during_photo;
+  const char* logged;
+};
+const PhotoFault kPhotoFaults[] = {
+    {"FullDisk", faults(fault("posix/io/rw/write", ENOSPC)), "files: cannot write"},
+    {"IoErrorAtTheSync", faults(fault("posix/io/sync/fsync", EIO)), "files: cannot sync"},
+    {"NoPermissionToCreate", faults(fault("posix/io/oc/open", EACCES)), "files: cannot create a temporary file"},
+    {"ShortWriteThenFullDisk", faults(fault("posix/io/rw/write/reduce", 0), fault("posix/io/rw/write", ENOSPC, 2)),
+     "files: cannot write"},
+    {"RecordCannotBeStored", faults(fault("posix/io/rw/pwrite", ENOSPC)), "the photo's record could not be stored"},
+    {"RenameFails", faults(fault("posix/io/dir/rename", EIO)), "files: cannot rename"},
+};
+class PhotoFaults : public ::testing::TestWithParam<PhotoFault> {};
+
+TEST_P(PhotoFaults, NeverStopTheGameNorHurtWhatWasKept) {
+  const PhotoFault& c = GetParam();
   TempDir dir("photo_faults");
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    test::SceneHarness h(nullptr, {.width = kWidth, .height = kHeight, .data_dir = dir.str()});
-    h.load();
-    h.step();
-    const Kept kept = keep_a_photo();
-    const int count = ScreenshotManager::Instance().GetScreenshotCount(kTag);
-    const size_t records = ScreenshotManager::Instance().GetSavedScreenshotsWrapperFromStore().savedScreenshots.size();
-    autoplay::Player p(h.world, nullptr, "");
-    p.quiet = true;
-    log_clear();
-    std::string why;
-    const int loads = h.world.scene_loads();
-    ASSERT_TRUE(play_to_photo(p, c.during_photo, why)) << why;
-    EXPECT_TRUE(logged("ScreenshotManager:")) << "the failed photo was not logged";
-    EXPECT_TRUE(logged(c.logged)) << c.logged;
-    ASSERT_TRUE(autoplay::back_to_menu(p, loads));
-    EXPECT_TRUE(p.wait_for(menu_open, 5)) << "the menu did not open after the ending";
-    ScreenshotManager& store = ScreenshotManager::Instance();
-    EXPECT_EQ(store.GetSavedScreenshotsWrapperFromStore().savedScreenshots.size(), records) << "a failed photo left a record";
-    EXPECT_EQ(store.GetScreenshotCount(kTag), count);
-    EXPECT_EQ(slurp(kept.path), kept.bytes) << "the photo kept before changed";
-    EXPECT_TRUE(store.GetScreenshotTexture(count - 1, kTag));
-  }
+  test::SceneHarness h(nullptr, {.width = kWidth, .height = kHeight, .data_dir = dir.str()});
+  h.load();
+  h.step();
+  const Kept kept = keep_a_photo();
+  ScreenshotManager& before = ScreenshotManager::Instance();
+  const int count = before.GetScreenshotCount(kTag);
+  const size_t records = before.GetSavedScreenshotsWrapperFromStore().savedScreenshots.size();
+  autoplay::Player p(h.world, nullptr, "");
+  p.quiet = true;
+  log_clear();
+  std::string why;
+  const int loads = h.world.scene_loads();
+  ASSERT_TRUE(play_to_photo(p, c.during_photo, why)) << why;
+  EXPECT_TRUE(logged("ScreenshotManager:")) << "the failed photo was not logged";
+  EXPECT_TRUE(logged(c.logged)) << c.logged;
+  ASSERT_TRUE(autoplay::back_to_menu(p, loads));
+  EXPECT_TRUE(p.wait_for(menu_open, 5)) << "the menu did not open after the ending";
+  ScreenshotManager& store = ScreenshotManager::Instance();
+  EXPECT_EQ(store.GetSavedScreenshotsWrapperFromStore().savedScreenshots.size(), records) << "a failed photo left a record";
+  EXPECT_EQ(store.GetScreenshotCount(kTag), count);
+  EXPECT_EQ(slurp(kept.path), kept.bytes) << "the photo kept before changed";
+  EXPECT_TRUE(store.GetScreenshotTexture(count - 1, kTag));
 }
+
+INSTANTIATE_TEST_SUITE_P(PhotoStorage, PhotoFaults, ::testing::ValuesIn(kPhotoFaults),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A data directory that cannot be written from the start: the game says photos cannot be kept,
 // plays through the photo to the menu, and the photos already there still count and show.
-TEST(PhotoStorage, ADataDirectoryReadOnlyFullOrMissingFromTheStartStillPlays) {
-  enum class Start { ReadOnly, Full, Missing };
-  const struct {
-    const char* what;
-    Start start;
-  } cases[] = {{"read-only", Start::ReadOnly}, {"full", Start::Full}, {"missing", Start::Missing}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    TempDir root(std::string("photo_start_") + c.what);
-    std::optional<TinyTmpfs> fs_;
-    std::string data = (root.path / "data").string();
-    std::optional<Kept> kept;
-    if (c.start == Start::Missing) {
-      spill(root.path / "file", "in the way");
-      data = (root.path / "file" / "data").string();  // cannot be made
+enum class Start { ReadOnly, Full, Missing };
+class DataDirectoryAtStart : public ::testing::TestWithParam<Start> {};
+
+TEST_P(DataDirectoryAtStart, StillPlaysAndShowsWhatItCanRead) {
+  const Start start = GetParam();
+  TempDir root("photo_start");
+  std::optional<TinyTmpfs> fs_;
+  std::string data = (root.path / "data").string();
+  std::optional<Kept> kept;
+  if (start == Start::Missing) {
+    spill(root.path / "file", "in the way");
+    data = (root.path / "file" / "data").string();  // cannot be made
+  } else {
+    fs_.emplace(data);
+    if (!fs_->mounted()) GTEST_SKIP() << "mounting a tmpfs is not allowed here (needs CAP_SYS_ADMIN)";
+    {
+      test::SceneHarness before(nullptr, {.width = kWidth, .height = kHeight, .data_dir = data});
+      before.load();
+      before.step();
+      kept = keep_a_photo();
+    }
+    EventLog::Shared().Close();  // a file open for writing would keep the file system from turning read-only
+    if (start == Start::ReadOnly) {
+      ASSERT_TRUE(fs_->set_read_only(true));
     } else {
-      fs_.emplace(data);
-      if (!fs_->mounted()) GTEST_SKIP() << "mounting a tmpfs is not allowed here (needs CAP_SYS_ADMIN)";
-      {
-        test::SceneHarness before(nullptr, {.width = kWidth, .height = kHeight, .data_dir = data});
-        before.load();
-        before.step();
-        kept = keep_a_photo();
+      std::string block(4096, 'x');
+      FILE* f = std::fopen((fs::path(data) / "filler").c_str(), "wb");
+      ASSERT_TRUE(f);
+      while (std::fwrite(block.data(), 1, block.size(), f) == block.size() && std::fflush(f) == 0) {
       }
-      EventLog::Shared().Close();  // a file open for writing would keep the file system from turning read-only
-      if (c.start == Start::ReadOnly) {
-        ASSERT_TRUE(fs_->set_read_only(true));
-      } else {
-        std::string block(4096, 'x');
-        FILE* f = std::fopen((fs::path(data) / "filler").c_str(), "wb");
-        ASSERT_TRUE(f);
-        while (std::fwrite(block.data(), 1, block.size(), f) == block.size() && std::fflush(f) == 0) {
-        }
-        std::fclose(f);
-      }
+      std::fclose(f);
     }
-    log_clear();
-    test::SceneHarness h(nullptr, {.width = kWidth, .height = kHeight, .data_dir = data});
-    h.load();
-    h.step();
-    EXPECT_TRUE(logged("ScreenshotManager: photos cannot be kept")) << "the start did not say photos cannot be kept";
-    autoplay::Player p(h.world, nullptr, "");
-    p.quiet = true;
-    std::string why;
-    const int loads = h.world.scene_loads();
-    ASSERT_TRUE(play_to_photo(p, nothing, why)) << why;
-    ASSERT_TRUE(autoplay::back_to_menu(p, loads));
-    EXPECT_TRUE(p.wait_for(menu_open, 5)) << "the menu did not open after the ending";
-    ScreenshotManager& store = ScreenshotManager::Instance();
-    EXPECT_EQ(store.GetSavedScreenshotsWrapperFromStore().savedScreenshots.size(), kept ? 1u : 0u);
-    EXPECT_EQ(store.GetScreenshotCount(kTag), kept ? 1 : 0);
-    if (kept) {
-      EXPECT_EQ(slurp(kept->path), kept->bytes);
-      EXPECT_TRUE(store.GetScreenshotTexture(0, kTag)) << "a photo kept before does not show";
-    }
-    if (fs_) fs_->set_read_only(false);
   }
+  log_clear();
+  test::SceneHarness h(nullptr, {.width = kWidth, .height = kHeight, .data_dir = data});
+  h.load();
+  h.step();
+  EXPECT_TRUE(logged("ScreenshotManager: photos cannot be kept")) << "the start did not say photos cannot be kept";
+  autoplay::Player p(h.world, nullptr, "");
+  p.quiet = true;
+  std::string why;
+  const int loads = h.world.scene_loads();
+  ASSERT_TRUE(play_to_photo(p, nothing, why)) << why;
+  ASSERT_TRUE(autoplay::back_to_menu(p, loads));
+  EXPECT_TRUE(p.wait_for(menu_open, 5)) << "the menu did not open after the ending";
+  ScreenshotManager& store = ScreenshotManager::Instance();
+  EXPECT_EQ(store.GetSavedScreenshotsWrapperFromStore().savedScreenshots.size(), kept ? 1u : 0u);
+  EXPECT_EQ(store.GetScreenshotCount(kTag), kept ? 1 : 0);
+  if (kept) {
+    EXPECT_EQ(slurp(kept->path), kept->bytes);
+    EXPECT_TRUE(store.GetScreenshotTexture(0, kTag)) << "a photo kept before does not show";
+  }
+  if (fs_) fs_->set_read_only(false);
 }
+
+INSTANTIATE_TEST_SUITE_P(PhotoStorage, DataDirectoryAtStart, ::testing::Values(Start::ReadOnly, Start::Full, Start::Missing),
+                         [](const auto& info) {
+                           return std::string(info.param == Start::ReadOnly ? "ReadOnly" : info.param == Start::Full ? "Full" : "Missing");
+                         });

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -340,7 +341,9 @@ void send(int fd, char kind, const std::string& what) {
   eng::World::current()->create("Save")->add<Save>();
   ScreenshotManager& store = ScreenshotManager::Instance();
   std::mt19937 rng(seed);
-  for (int i = 0; i < 400; ++i) {
+  // Until killed; a child left alone (its parent gone) stops by itself.
+  const auto deadline = steady_clock::now() + seconds(60);
+  for (int i = 0; steady_clock::now() < deadline; ++i) {
     const std::string tag = rng() % 2 ? "A" : "B";
     const int count = store.GetScreenshotCount(tag);
     const unsigned op = rng() % 4;
@@ -377,6 +380,7 @@ TEST_F(ScreenshotStore, KilledAtRandomMomentsLosesNoAcknowledgedPhotoNorRecord) 
   std::map<std::string, char> photos;  // over all trials
   std::set<std::string> recorded;      // by the index after the latest start
   int record = 0, saves = 0, deletes = 0, records = 0, temporaries = 0, orphans = 0;
+  double call_us = 4000;  // how long a first call takes to be acknowledged, kept up to date
   for (int trial = 0; trial < kTrials; ++trial) {
     SCOPED_TRACE("trial " + std::to_string(trial));
     int pipe_fds[2];
@@ -389,12 +393,16 @@ TEST_F(ScreenshotStore, KilledAtRandomMomentsLosesNoAcknowledgedPhotoNorRecord) 
       keep_busy(pipe_fds[1], data.string(), seed + static_cast<unsigned>(trial));
     }
     ::close(pipe_fds[1]);
-    // Half the trials wait for a first acknowledgement, so kills land among later calls too.
+    // Half the trials wait for a first acknowledgement, so kills land among later calls too. The
+    // kill comes within a few calls' time, as long as calls take here (a loaded machine, a
+    // sanitizer build).
+    const auto forked = steady_clock::now();
     if (trial % 2 == 0) {
       pollfd pf{pipe_fds[0], POLLIN, 0};
       ASSERT_EQ(::poll(&pf, 1, 10000), 1) << "the child acknowledged nothing";
+      call_us = std::max(200.0, 0.8 * call_us + 0.2 * duration<double, std::micro>(steady_clock::now() - forked).count());
     }
-    std::this_thread::sleep_for(microseconds(std::uniform_int_distribution<int>(0, 25000)(rng)));
+    std::this_thread::sleep_for(microseconds(std::uniform_int_distribution<int>(0, static_cast<int>(3 * call_us))(rng)));
     ::kill(pid, SIGKILL);
     int status = 0;
     ::waitpid(pid, &status, 0);
