@@ -78,11 +78,6 @@ class HostilePhotos : public ::testing::TestWithParam<HostileCase> {
   void store_index(const std::string& records) {
     ASSERT_TRUE(eng::KeyValueStore::set(ScreenshotManager::SAVED_SCREENSHOTS_STORE_KEY, R"({"savedScreenshots":[)" + records + "]}"));
   }
-  static bool logged(const std::string& part) {
-    for (const auto& l : eng::log_lines())
-      if (l.find(part) != std::string::npos) return true;
-    return false;
-  }
 
   eng::World world;
   TempDir root{"hostile_photos"};

@@ -35,12 +35,6 @@ constexpr const char* kTag = "girl_1";
 
 bool menu_open() { return C_Variable::mc_this && game_state().m_activButton; }
 
-bool logged(const std::string& part) {
-  for (const auto& l : log_lines())
-    if (l.find(part) != std::string::npos) return true;
-  return false;
-}
-
 // The shortest finished hand by real presses: Play, Next through the set-up, each finger opened
 // and taken through its steps by Next, Back; then the photo, with `during_photo` held around its
 // press. False (with the reason in `why`) where the game stops short.

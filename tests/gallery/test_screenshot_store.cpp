@@ -63,11 +63,6 @@ class ScreenshotStore : public ::testing::Test {
     return ok;
   }
   std::string index_text() const { return eng::KeyValueStore::get(ScreenshotManager::SAVED_SCREENSHOTS_STORE_KEY, "<none>"); }
-  bool logged(const std::string& part) const {
-    for (const auto& l : eng::log_lines())
-      if (l.find(part) != std::string::npos) return true;
-    return false;
-  }
 
   eng::World world;
   TempDir root{"shots"};

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/log.h"
+
 namespace storage_test {
 namespace fs = std::filesystem;
 
@@ -33,6 +35,13 @@ struct TempDir {
   }
   std::string str() const { return path.string(); }
 };
+
+// True if a line of the engine log kept since the last log_clear() holds `part`.
+inline bool logged(const std::string& part) {
+  for (const auto& l : eng::log_lines())
+    if (l.find(part) != std::string::npos) return true;
+  return false;
+}
 
 inline std::string slurp(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);

@@ -32,11 +32,6 @@ class StoreTest : public ::testing::Test {
   }
   void TearDown() override { KeyValueStore::close(); }
   fs::path file() const { return dir.path / "prefs.sqlite3"; }
-  bool logged(const std::string& part) const {
-    for (const auto& l : log_lines())
-      if (l.find(part) != std::string::npos) return true;
-    return false;
-  }
   // Fills a store with enough keys to span many pages, then closes it (checkpointed: one file).
   std::string make_full_store() {
     EXPECT_TRUE(KeyValueStore::open(dir.str()));
