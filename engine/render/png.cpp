@@ -127,12 +127,14 @@ inline uint8_t paeth(int a, int b, int c) {
 }
 
 // Undoes one row's filter. B is the filter's byte distance (bytes per pixel, at least 1).
-// `in` may be `out` (in-place); `prev` is the previous unfiltered row, or zeros for the first.
+// `in` may be `out` (in place) or lie after it in the same buffer (the row moved down as it is
+// unfiltered: every byte is read before the write that can reach it); `prev` is the previous
+// unfiltered row, or zeros for the first.
 template <int B>
 void unfilter_row(int type, const uint8_t* in, uint8_t* out, const uint8_t* prev, size_t n) {
   switch (type) {
     case 0:
-      if (in != out) std::memcpy(out, in, n);
+      if (in != out) std::memmove(out, in, n);
       break;
     case 1:
       for (size_t i = 0; i < n && i < B; ++i) out[i] = in[i];
@@ -548,7 +550,21 @@ std::optional<Image> png_decode(std::span<const uint8_t> data, std::string* erro
   }
 
   // Inflate every row of every pass in one call: the exact size is known, so a stream that
-  // would produce more is stopped at the end of the buffer.
+  // would produce more is stopped at the end of the buffer. An 8-bit RGBA picture without
+  // interlace (the build's art) inflates straight into the image's own pixels and
+  // is unfiltered there, each row moved down over the filter bytes before it: one picture-sized
+  // buffer instead of two, half the fresh memory to fault in.
+  const bool direct = !h.interlaced && h.colour == 6 && h.depth == 8;
+  Image image;
+  std::unique_ptr<uint8_t[]> rows;
+  if (direct) {
+    image.width = static_cast<int>(h.width);
+    image.height = static_cast<int>(h.height);
+    image.rgba.resize(raw_size);
+  } else {
+    rows.reset(new uint8_t[raw_size]);
+  }
+  uint8_t* const raw = direct ? image.rgba.data() : rows.get();
   std::vector<uint8_t> joined;
   std::span<const uint8_t> zdata = png.idat.front();
   if (png.idat.size() > 1) {
@@ -556,10 +572,8 @@ std::optional<Image> png_decode(std::span<const uint8_t> data, std::string* erro
     for (auto s : png.idat) joined.insert(joined.end(), s.begin(), s.end());
     zdata = joined;
   }
-  std::unique_ptr<uint8_t[]> raw(new uint8_t[raw_size]);
   size_t got = 0;
-  const libdeflate_result r =
-      libdeflate_zlib_decompress(d, zdata.data(), zdata.size(), raw.get(), raw_size, &got);
+  const libdeflate_result r = libdeflate_zlib_decompress(d, zdata.data(), zdata.size(), raw, raw_size, &got);
   if (r == LIBDEFLATE_INSUFFICIENT_SPACE) {
     fail(error, "more image data than the image holds");
     return std::nullopt;
@@ -574,16 +588,15 @@ std::optional<Image> png_decode(std::span<const uint8_t> data, std::string* erro
   }
   joined = {};
 
-  Image image = Image::make(static_cast<int>(h.width), static_cast<int>(h.height));
+  if (!direct) image = Image::make(static_cast<int>(h.width), static_cast<int>(h.height));
   const Transparency t = make_transparency(png);
   const int bpp = std::max(1, h.bits_per_pixel / 8);
   const UnfilterFn unfilter = unfilter_for(bpp);
   const std::vector<uint8_t> zeros(row_bytes(h, h.width), 0);
-  const bool direct = !h.interlaced && h.colour == 6 && h.depth == 8;
   std::vector<uint8_t> scatter(h.interlaced ? size_t{h.width} * 4 : 0);
   const size_t out_stride = size_t{h.width} * 4;
 
-  uint8_t* in = raw.get();
+  uint8_t* in = raw;
   for (const Pass& p : passes) {
     const size_t pw = pass_extent(h.width, p.x0, p.dx), ph = pass_extent(h.height, p.y0, p.dy);
     if (!pw || !ph) continue;
@@ -613,6 +626,7 @@ std::optional<Image> png_decode(std::span<const uint8_t> data, std::string* erro
         std::memcpy(out_row + (p.x0 + i * p.dx) * 4, scatter.data() + i * 4, 4);
     }
   }
+  if (direct) image.rgba.resize(out_stride * h.height);  // the filter bytes' room at the end
   return image;
 }
 

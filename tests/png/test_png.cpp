@@ -249,6 +249,7 @@ const Format kFormats[] = {
     {"rgb16", 2, 16, false, true, 5, 7},
     {"rgba16", 6, 16, false, false, 7, 3},
     {"rgba8", 6, 8, false, false, 17, 9},
+    {"rgba8_tall", 6, 8, false, false, 37, 40},  // rows move down further than a vector's width
     {"palette1", 3, 1, false, true, 19, 3},
     {"palette2", 3, 2, false, false, 10, 4},
     {"palette4", 3, 4, false, true, 7, 7},
