@@ -20,7 +20,8 @@ BG_W, BG_H = 540, 960               # drawing grid of the backdrop
 BG_PX_W, BG_PX_H = 1080, 1920       # stored size: a portrait phone screen
 BG_PPU = BG_PX_H / 2.0              # two world units tall, like the main camera's view
 
-CARD_W, CARD_H = 440, 520           # the instant-photo card, shadow included
+CARD_W, CARD_H = 440, 520           # the instant-photo card, shadow included (reference px)
+CARD_SCALE = 2                      # stored at twice that, so a zoomed card stays crisp
 WINDOW = 360                        # the photo area, square (the photos are square)
 WINDOW_X = (CARD_W - WINDOW) // 2   # px from the card's left edge
 WINDOW_Y = 40                       # px from the card's top edge
@@ -205,7 +206,7 @@ CARD_X1, CARD_Y1 = CARD_W - 12, CARD_H - 20
 
 
 def frame_card_svg():
-    doc = K.Doc(CARD_W, CARD_H)
+    doc = K.Doc(CARD_W, CARD_H, (CARD_W * CARD_SCALE, CARD_H * CARD_SCALE))
     x0, y0, x1, y1 = CARD_X0, CARD_Y0, CARD_X1, CARD_Y1
     w, h = x1 - x0, y1 - y0
     # soft shadow under the card
@@ -239,16 +240,16 @@ def frame_card_svg():
     tape = doc.linear([(0, K.tint(MINT, 0.45), 0.92), (1, K.tint(MINT, 0.2), 0.92)])
     t = f"rotate(-4,{K.f(cx)},{K.f(y0 + 8)})"
     tw, ty0, ty1 = 76, y0 - 6, y0 + 24     # half width, top and bottom of the tape
-    doc.add(K.rect(cx - tw, ty0, 2 * tw, ty1 - ty0, rx=3, fill=PLUM, opacity=0.1,
-                   transform=f"translate(0,3) {t}"))
     n = int(2 * tw / 6)
     zig = "".join(f" L{K.f(cx - tw + i * 6)},{K.f(ty0 + (4 if i % 2 else 0))}"
                   for i in range(n + 1))
     zig_b = "".join(f" L{K.f(cx + tw - i * 6)},{K.f(ty1 - (4 if i % 2 else 0))}"
                     for i in range(n + 1))
-    doc.add(K.path(f"M{K.f(cx - tw)},{K.f(ty0)}{zig}{zig_b} Z", fill=tape, transform=t))
-    dots = "".join(K.circle(cx - tw + 14 + i * 17, (ty0 + ty1) / 2, 3.2, fill="#ffffff",
-                            opacity=0.85) for i in range(9))
+    strip = f"M{K.f(cx - tw)},{K.f(ty0)}{zig}{zig_b} Z"
+    doc.add(K.path(strip, fill=PLUM, opacity=0.12, transform=f"translate(0,3) {t}"))
+    doc.add(K.path(strip, fill=tape, transform=t))
+    dots = "".join(K.circle(cx - tw + 12 + i * (2 * tw - 24) / 7, (ty0 + ty1) / 2, 3.2,
+                            fill="#ffffff", opacity=0.85) for i in range(8))
     doc.add(K.group(dots, transform=t))
     return doc.svg()
 
@@ -367,7 +368,8 @@ def icon_svg(look, parts, bones, slots):
 
 def items():
     out = [Item(BACKGROUND, background_svg(), BG_PX_W, BG_PX_H, ppu=BG_PPU, family="gallery"),
-           Item(FRAME_CARD, frame_card_svg(), CARD_W, CARD_H, ppu=PPU, family="gallery"),
+           Item(FRAME_CARD, frame_card_svg(), CARD_W * CARD_SCALE, CARD_H * CARD_SCALE,
+                ppu=PPU * CARD_SCALE, family="gallery"),
            Item(FRAME_WINDOW, frame_window_svg(), WINDOW, WINDOW, ppu=PPU, family="gallery")]
     for name, fn, col in BUTTONS:
         out.append(Item(BUTTON_PATH.format(name), B.button_svg(fn, col, BUTTON), BUTTON, BUTTON,
@@ -401,12 +403,15 @@ def header_lines():
         f"inline constexpr float kGalleryBackgroundPpu = {_f(BG_PPU)};",
         "// The instant-photo card (shadow included) and the photo window on it: the window is",
         "// the picture frame's own sprite, so its pixel size is the size a photo is drawn at.",
+        "// Sizes and offsets are reference px (ppu 640); the card's image is stored at",
+        f"// ppu {PPU * CARD_SCALE:g}, {CARD_SCALE} image px a reference px, so a zoomed card stays crisp.",
         "// The window's top-left corner is kGalleryPhotoWindowOffsetX/Y px from the card's",
         "// top-left corner; kGalleryPhotoWindowCentre is the window's centre from the card's",
         "// centre in world units (y up), both at scale 1.",
         f'inline constexpr const char* kGalleryFrameCardSprite = "{FRAME_CARD}";',
         f"inline constexpr int kGalleryFrameCardWidthPx = {CARD_W};",
         f"inline constexpr int kGalleryFrameCardHeightPx = {CARD_H};",
+        f"inline constexpr float kGalleryFrameCardPpu = {_f(PPU * CARD_SCALE)};",
         f'inline constexpr const char* kGalleryFrameWindowSprite = "{FRAME_WINDOW}";',
         f"inline constexpr int kGalleryFrameWindowPx = {WINDOW};  // square",
         f"inline constexpr int kGalleryPhotoWindowOffsetX = {WINDOW_X};",
