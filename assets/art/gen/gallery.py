@@ -45,6 +45,8 @@ ICON_PATH = "Gallery/Icon/{}"
 BUNTING_Y = 104
 BUNTING_MARGIN = 96
 RIBBON_X = 62
+SHELF_Y = 928          # the shelf's top, low enough that its things stay under the button row
+SHELF_ITEM_SCALE = 0.56
 
 
 def _bunting(doc, y0, sag, n, colours, phase=0):
@@ -158,32 +160,33 @@ def background_svg():
     doc.add(_bunting(doc, BUNTING_Y, 36, 7, [PINK, LEMON, MINT, SKY, LILAC, PEACH]))
     doc.add(_heart_string(doc, RIBBON_X, 0, 660, [PINK, LILAC, ROSE], sway=7))
     doc.add(_heart_string(doc, W - RIBBON_X, 0, 620, [LILAC, PINK, SKY], sway=-7))
-    # a shelf at the bottom with a plant, a camera and a stack of pictures, softly out of focus
-    shelf_y = H - 110
-    soft = doc.blur(1.4)
+    # a low shelf along the bottom with a plant, two little framed pictures and a camera, small
+    # and softly out of focus, below the row of buttons
+    shelf_y = SHELF_Y
+    soft = doc.blur(0.7)
+
+    def place(x, item, k=SHELF_ITEM_SCALE):
+        return K.group(item, transform=f"translate({K.f(x)},{shelf_y}) scale({k})")
+
+    def leaning_picture(w, h, inner, deco, tilt):
+        return K.group(K.rect(-w / 2, -h, w, h, rx=8, fill="#ffffff", stroke=K.shade(ROSE, 0.2),
+                              stroke_width=2),
+                       K.rect(-w / 2 + 8, -h + 8, w - 16, w - 16, rx=5, fill=K.tint(inner, 0.5)),
+                       deco(0, -h + w / 2), transform=f"rotate({tilt})")
     shelf = [
-        K.rect(14, shelf_y + 6, W - 28, 22, rx=11, fill=PLUM, opacity=0.12),
-        K.rect(10, shelf_y, W - 20, 20, rx=10, fill=doc.linear([(0, "#ffffff"),
-                                                               (1, K.tint(PINK, 0.5))]),
+        K.rect(14, shelf_y + 5, W - 28, 16, rx=8, fill=PLUM, opacity=0.12),
+        K.rect(10, shelf_y, W - 20, 15, rx=7.5, fill=doc.linear([(0, "#ffffff"),
+                                                                (1, K.tint(PINK, 0.5))]),
                stroke=K.shade(ROSE, 0.25), stroke_width=2),
-        _plant(74, shelf_y, 1.1, PEACH),
-        _camera(W - 90, shelf_y, 1.0),
-        # two little framed pictures leaning on the wall
-        K.rect(150, shelf_y - 76, 62, 76, rx=8, fill="#ffffff", stroke=K.shade(ROSE, 0.2),
-               stroke_width=2, transform=f"rotate(-6,181,{shelf_y})"),
-        K.rect(158, shelf_y - 68, 46, 46, rx=5, fill=K.tint(SKY, 0.5),
-               transform=f"rotate(-6,181,{shelf_y})"),
-        K.path(K.heart(181, shelf_y - 46, 22), fill=PINK, opacity=0.85,
-               transform=f"rotate(-6,181,{shelf_y})"),
-        K.rect(336, shelf_y - 64, 54, 64, rx=8, fill="#ffffff", stroke=K.shade(ROSE, 0.2),
-               stroke_width=2, transform=f"rotate(7,363,{shelf_y})"),
-        K.rect(343, shelf_y - 57, 40, 38, rx=5, fill=K.tint(MINT, 0.5),
-               transform=f"rotate(7,363,{shelf_y})"),
-        K.path(K.star(363, shelf_y - 38, 5, 12, 5.5, round_=0.3), fill=LEMON,
-               transform=f"rotate(7,363,{shelf_y})"),
+        place(84, _plant(0, 0, 1.1, PEACH)),
+        place(196, leaning_picture(62, 76, SKY, lambda x, y: K.path(K.heart(x, y, 22), fill=PINK,
+                                                                      opacity=0.85), -6)),
+        place(344, leaning_picture(54, 64, MINT, lambda x, y: K.path(
+            K.star(x, y, 5, 12, 5.5, round_=0.3), fill=LEMON), 7)),
+        place(452, _camera(0, 0, 1.0)),
     ]
     doc.add(K.group(*shelf, filter=soft))
-    doc.add(K.rect(0, shelf_y + 20, W, H - shelf_y - 20,
+    doc.add(K.rect(0, shelf_y + 15, W, H - shelf_y - 15,
                    fill=doc.linear([(0, "#ead9ff", 0.0), (1, "#d9c4f5", 0.9)])))
     # sparkles, a few big soft bokeh dots
     bokeh = doc.blur(6)
