@@ -523,7 +523,8 @@ void TextureCanvasQ::flush() {
   eng::Texture* t = eng::Texture::find(target_);
   eng::Image* dst = t ? &t->pixels() : nullptr;
   const bool same_size = dst && dst->width == width() && dst->height == height();
-  eng::Image* out = same_size ? dst : &const_cast<eng::Image&>(picture());
+  if (!same_size) (void)picture();  // composed whole again first if it went stale
+  eng::Image* out = same_size ? dst : &picture_;
   const Layer* layers[] = {&paint_, &ornament_layer_[0], &ornament_layer_[1], &sticker_};
 
   // Marks change only some pixels of the rows they touch, composed as they are laid; other changes

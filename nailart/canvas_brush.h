@@ -1,8 +1,9 @@
 // The nail canvas's pixel kernels: premultiplied RGBA8 layers, round soft dab masks (one per
 // diameter, computed once), stamps ready to blend, and the row loops that blend a stamp
 // source-over, erase under a mask, and compose the layers into the nail picture.
-// Leans on eng::Image and eng::RectI only; everything here is integer arithmetic on bytes, with
-// SSE2 row loops on x86-64 (its baseline, so no CPU flags) and plain loops elsewhere.
+// Leans on eng::Image and eng::RectI only; everything here is integer arithmetic on bytes, in plain
+// loops, SSE2 (the x86-64 baseline) and AVX2 where the CPU has it, chosen at start-up; all three
+// give the same bytes.
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -10,8 +10,13 @@
 // Both sides are counted in the same pixels: every pixel of a mark that has any coverage and
 // lies on the canvas. The soft rim (coverage strictly between 0 and 255) is counted apart as the
 // pixels really blended; the opaque middle of a dab is copied.
+// The canvas is a nail picture of the game's size; every pass paints a fresh coat in the other
+// colour (the eraser gets a filled nail back, untimed). The painters of a case take turns in
+// short slices of thread time and each keeps its median pass, so a busy machine slows them alike.
 // Also timed: the row loops in each form this CPU runs (plain, SSE2, AVX2), and single frames of
 // a fast swipe for each tool. All on one thread. Ends with one row per target; exits 1 on a miss.
+//   bench_canvas [benchmark flags]
+//   bench_canvas --profile CASE [canvas|kernel|cairo]   one painter alone for 3 s, for a profiler
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
