@@ -6,7 +6,7 @@ CMAKE_FLAGS ?=
 PLAIN_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
 ASAN_FLAGS  := -DCMAKE_BUILD_TYPE=Debug -DNAIL_SANITIZE=ON $(CMAKE_FLAGS)
 
-.PHONY: deps test-deps play test asan bench clean
+.PHONY: deps test-deps play test asan soak bench clean
 
 deps:
 	@scripts/deps
@@ -69,3 +69,15 @@ bench: test-deps
 
 clean:
 	rm -rf $(BUILD) build-asan
+
+# The long forms: the soak's hundred games in the plain build (where resident memory is checked)
+# and under the sanitizers, and the monkey's 200,000 frames under the sanitizers (`make test` and
+# `make asan` run shorter ones); about 45 minutes.
+soak: test-deps
+	$(call configure,$(BUILD),$(PLAIN_FLAGS))
+	cmake --build $(BUILD) -j $(JOBS) --target test_soak
+	$(call configure,build-asan,$(ASAN_FLAGS))
+	cmake --build build-asan -j $(JOBS) --target test_soak test_monkey
+	SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy $(BUILD)/tests/e2e/test_soak --games 100
+	SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy build-asan/tests/e2e/test_soak --games 100
+	SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy NAIL_MONKEY_FRAMES=200000 build-asan/tests/e2e/test_monkey

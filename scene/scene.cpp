@@ -1,6 +1,7 @@
 // Builds the scene by calling each part in order.
 #include "scene/scene.h"
 
+#include "engine/platform/memory.h"
 #include "engine/render/resources.h"
 
 void build_scene(eng::World& world) {
@@ -19,4 +20,6 @@ void build_scene(eng::World& world) {
   build_paint(ctx);
   build_adornments(ctx);
   build_photo(ctx);
+  // What the old scene freed and the new one did not take back goes back to the system.
+  platform::release_free_memory();
 }

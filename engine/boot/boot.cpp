@@ -5,6 +5,7 @@
 #include "engine/audio/audio.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
+#include "engine/platform/memory.h"
 #include "engine/platform/screen.h"
 #include "engine/platform/services.h"
 #include "engine/platform/window.h"
@@ -79,6 +80,7 @@ void open_screen(const BootDef& def, Engine& e) {
 
 std::unique_ptr<Engine> boot(const BootDef& def) {
   auto e = std::make_unique<Engine>();
+  platform::keep_big_blocks_mapped();
   open_storage(def);
   set_resource_root(def);
   start_sound(def);

@@ -1,12 +1,15 @@
 // The monkey: random presses, drags and releases at random moments over whole games of the real
-// scene, half of the presses aimed at something that takes presses, with the screen changing
-// size now and then between phone, tablet and desktop shapes in both orientations. Random play
-// must get into the workshop, through a finger's steps and back to the menu by a press of Home;
-// nothing may crash; the input gate is never closed for 30 s on end; and whenever the buttons
-// rest, those in view lie on the screen and the others off it.
+// scene, half of the presses aimed at something that takes presses and the others anywhere, also
+// off the screen and on its very corners, with drags that wander off the screen and releases far
+// from the finger, and the screen changing size now and then between phone, tablet and desktop
+// shapes in both orientations. Random play must get into the workshop, through a finger's steps
+// and back to the menu by a press of Home; nothing may crash; the input gate is never closed for
+// 30 s on end; and whenever the buttons rest, those in view lie on the screen and the others off
+// it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,7 +30,15 @@
 using namespace eng;
 
 namespace {
-constexpr int kFrames = 72000;                 // 20 minutes of play at 60 fps
+// 200,000 frames (55 minutes of play at 60 fps); the sanitizer build runs fewer (the build sets
+// NAIL_MONKEY_FRAMES) and the environment variable of that name chooses another length.
+#ifndef NAIL_MONKEY_FRAMES
+#define NAIL_MONKEY_FRAMES 200000
+#endif
+int frames_to_play() {
+  const char* e = std::getenv("NAIL_MONKEY_FRAMES");
+  return e && std::atoi(e) > 0 ? std::atoi(e) : NAIL_MONKEY_FRAMES;
+}
 constexpr int kLongestClosedFrames = 30 * 60;  // 30 s: the photo ending, the longest wait, is 12 s
 
 bool gate_open() { return C_Variable::mc_this && game_state().m_activButton; }
@@ -43,6 +54,16 @@ std::optional<Vec2> screen_point(const GameObject& go) {
   const Camera* cam = Camera::main();
   if (!cam) return std::nullopt;
   return cam->world_to_screen(go.transform.position()).xy();
+}
+
+// A point anywhere: mostly on the screen, else up to a quarter of the screen beyond an edge, or
+// on a corner (exactly, or a pixel outside it).
+Vec2 random_point(Random& rng, float w, float h) {
+  const int kind = rng.range(0, 10);
+  if (kind < 6) return {rng.range(0.f, w), rng.range(0.f, h)};
+  if (kind < 9) return {rng.range(-0.25f * w, 1.25f * w), rng.range(-0.25f * h, 1.25f * h)};
+  const float out = static_cast<float>(rng.range(0, 2));
+  return {rng.range(0, 2) ? -out : w + out, rng.range(0, 2) ? -out : h + out};
 }
 
 // A screen between 320 and 2600 pixels a side, from 4:3 to 20:9, standing or lying.
@@ -124,21 +145,31 @@ TEST(Monkey, RandomPlayGoesThroughWholeGamesOnEveryScreenShapeAndNeverLocksTheGa
   bool held = false;
   Vec2 at;
   int next_resize = rng.range(100, 700);
-  for (int frame = 0; frame < kFrames; ++frame) {
+  const int frames = frames_to_play();
+  int off_screen = 0;  // presses, drags and releases off the screen
+  for (int frame = 0; frame < frames; ++frame) {
     const float w = static_cast<float>(Screen::width()), hgt = static_cast<float>(Screen::height());
     const int roll = rng.range(0, 100);
     if (!held && roll < 8) {
       const std::optional<Vec2> aimed = roll < 5 ? targets->aim(rng) : std::nullopt;
-      at = aimed ? *aimed : Vec2{rng.range(0.f, w), rng.range(0.f, hgt)};
+      at = aimed ? *aimed : random_point(rng, w, hgt);
       Input::inject_press(at);
       held = true;
       ++presses;
+      off_screen += !inside_screen(at);
     } else if (held && roll < 30) {
-      at = {std::clamp(at.x + rng.range(-80.f, 80.f), 0.f, w), std::clamp(at.y + rng.range(-80.f, 80.f), 0.f, hgt)};
+      // Now and then a drag runs on past an edge, as a finger does that leaves the glass.
+      const float reach = roll < 12 ? 0.3f : 0.f;
+      at = {std::clamp(at.x + rng.range(-80.f, 80.f), -reach * w, (1 + reach) * w),
+            std::clamp(at.y + rng.range(-80.f, 80.f), -reach * hgt, (1 + reach) * hgt)};
       Input::inject_move(at);
+      off_screen += !inside_screen(at);
     } else if (held && roll < 45) {
+      // Mostly where the finger is; else anywhere, as when the events between were lost.
+      if (roll < 33) at = random_point(rng, w, hgt);
       Input::inject_release(at);
       held = false;
+      off_screen += !inside_screen(at);
     }
     if (frame == next_resize) {
       random_screen(rng);
@@ -180,9 +211,11 @@ TEST(Monkey, RandomPlayGoesThroughWholeGamesOnEveryScreenShapeAndNeverLocksTheGa
     }
 
   }
-  std::printf("monkey: %d presses, %d resizes, %d games in the workshop, %d with a finger opened (steps up to %d), "
-              "%d left by Home, %d by the photo; the gate closed at most %.1f s\n",
-              presses, resizes, workshops, fingers, deepest, homes, photos, static_cast<float>(longest_closed) / 60.f);
+  std::printf("monkey: %d frames, %d presses, %d resizes, %d touches off the screen, %d games in the workshop, "
+              "%d with a finger opened (steps up to %d), %d left by Home, %d by the photo; the gate closed at most "
+              "%.1f s\n",
+              frames, presses, resizes, off_screen, workshops, fingers, deepest, homes, photos,
+              static_cast<float>(longest_closed) / 60.f);
   EXPECT_GT(workshops, 0) << "random play never got into the workshop";
   EXPECT_GT(fingers, 0) << "random play never opened a finger";
   EXPECT_GE(deepest, 8) << "random play never went on through a finger's steps";

@@ -1,0 +1,101 @@
+// The soak: one process plays many whole games of the real scene, autoplay-style through the real
+// input path, each ending with its photo and the scene reload. Nothing may crash, every photo is
+// kept, and nothing piles up with the games: from the fifth game on (the first ones fill the
+// allocator's pools and the caches that live for the process), the textures alive, the cached
+// images, the scene objects and the running frame tasks at the settled menu never exceed the most
+// of games 5 to 8 (one round of the four characters), and (outside the sanitizer build, whose
+// allocator keeps freed memory on purpose) the resident memory stays within 5 % of game 5's.
+//
+//   test_soak [--games N]   (default 100; the suite plays fewer)
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "engine/core/engine.h"
+#include "gallery/ScreenshotManager.h"
+#include "scene/scene.h"
+#include "tools/autoplayer/soak.h"
+
+using namespace eng;
+
+namespace {
+int g_games = 100;
+constexpr size_t kSettled = 4;  // the fifth game, counted from 0
+constexpr double kFlat = 0.05;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+}  // namespace
+
+TEST(Soak, ManyWholeGamesInOneProcessKeepEveryPhotoAndLeaveNothingBehind) {
+  std::string data = (std::filesystem::temp_directory_path() / "nail-soak-XXXXXX").string();
+  ASSERT_NE(mkdtemp(data.data()), nullptr);
+  log_set_echo(false);
+  {
+    auto game = autoplay::start_headless(540, 960, data);
+    ASSERT_TRUE(game);
+    game->world->load_scene(build_scene);
+    autoplay::Player player(*game->world, game->renderer.get(), "");
+    player.quiet = true;
+
+    const auto games = autoplay::soak(player, {.games = g_games}, [](const autoplay::GameFigures& f) {
+      std::printf("soak: game %d: resident %.1f MB (peak %.1f), textures %zu, cached images %zu, objects %zu, "
+                  "tasks %zu, %.1f s\n",
+                  f.game, f.memory.resident_mb, f.memory.peak_mb, f.textures, f.cached, f.objects, f.tasks, f.seconds);
+      std::fflush(stdout);
+    });
+    ASSERT_EQ(static_cast<int>(games.size()), g_games) << "a game stopped short";
+    EXPECT_EQ(ScreenshotManager::Instance().GetSavedScreenshotsWrapperFromStore().savedScreenshots.size(),
+              games.size())
+        << "every game's photo is kept";
+
+    if (games.size() > kSettled) {
+      autoplay::GameFigures base = games[kSettled];
+      for (size_t i = kSettled; i < std::min(games.size(), kSettled + 4); ++i) {
+        base.textures = std::max(base.textures, games[i].textures);
+        base.cached = std::max(base.cached, games[i].cached);
+        base.objects = std::max(base.objects, games[i].objects);
+        base.tasks = std::max(base.tasks, games[i].tasks);
+      }
+      for (size_t i = kSettled; i < games.size(); ++i) {
+        const autoplay::GameFigures& f = games[i];
+        EXPECT_LE(f.textures, base.textures) << "textures alive after game " << f.game;
+        EXPECT_LE(f.cached, base.cached) << "cached images after game " << f.game;
+        EXPECT_LE(f.objects, base.objects) << "scene objects after game " << f.game;
+        EXPECT_LE(f.tasks, base.tasks) << "running frame tasks after game " << f.game;
+      }
+      const autoplay::Spread s = autoplay::resident_spread(games, kSettled);
+      double total = 0;
+      for (const auto& f : games) total += f.seconds;
+      std::printf("soak: %zu games in %.0f s (%.2f s a game); resident from game %zu on %.1f .. %.1f MB, at most "
+                  "%+.1f %% over game %zu%s\n",
+                  games.size(), total, total / static_cast<double>(games.size()), kSettled + 1, s.min_mb, s.max_mb,
+                  s.rise * 100, kSettled + 1, kSanitized ? " (sanitizer build: not checked)" : "");
+      if (!kSanitized) {
+        EXPECT_LE(s.rise, kFlat) << "resident memory grows with the games";
+      }
+    }
+  }
+  std::filesystem::remove_all(data);
+}
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (!std::strcmp(argv[i], "--games")) g_games = std::max(1, std::atoi(argv[i + 1]));
+  }
+  return RUN_ALL_TESTS();
+}

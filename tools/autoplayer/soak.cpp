@@ -1,0 +1,53 @@
+// Many whole games in one process, and what each leaves behind.
+#include "tools/autoplayer/soak.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+#include "engine/core/world.h"
+#include "engine/render/resources.h"
+#include "engine/render/texture.h"
+
+namespace autoplay {
+
+std::vector<GameFigures> soak(Player& p, const SoakDef& def, const std::function<void(const GameFigures&)>& each) {
+  std::vector<GameFigures> out;
+  eng::World& w = p.world();
+  for (int game = 1; game <= def.games; ++game) {
+    const auto start = std::chrono::steady_clock::now();
+    const int loads = w.scene_loads();
+    if (!play_game(p, (game - 1) % 4) || !back_to_menu(p, loads)) {
+      std::printf("soak: game %d stopped short\n", game);
+      break;
+    }
+    // The new scene's controllers start and what the old one destroyed is gone.
+    p.step(60);
+    GameFigures f;
+    f.game = game;
+    f.memory = platform::process_memory();
+    f.textures = eng::Texture::live_count();
+    f.cached = eng::Resources::cached_count();
+    f.objects = w.object_count();
+    f.tasks = w.running_task_count();
+    f.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    out.push_back(f);
+    if (each) each(f);
+  }
+  return out;
+}
+
+Spread resident_spread(const std::vector<GameFigures>& games, size_t from) {
+  Spread s;
+  if (from >= games.size()) return s;
+  const double base = games[from].memory.resident_mb;
+  s.min_mb = s.max_mb = base;
+  for (size_t i = from; i < games.size(); ++i) {
+    s.min_mb = std::min(s.min_mb, games[i].memory.resident_mb);
+    s.max_mb = std::max(s.max_mb, games[i].memory.resident_mb);
+  }
+  s.rise = base > 0 ? (s.max_mb - base) / base : 0;
+  return s;
+}
+
+}  // namespace autoplay

@@ -1,0 +1,42 @@
+// Many whole games in one process, with what each leaves behind: the process's resident memory
+// and the engine's own counts (textures alive, cached images, scene objects, running frame tasks),
+// read at the same place of every game, the menu of the reloaded scene once it has settled. Used
+// by the soak test and the memory benchmark.
+#pragma once
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/platform/memory.h"
+#include "tools/autoplayer/player.h"
+
+namespace autoplay {
+
+struct GameFigures {
+  int game = 0;  // 1, 2, ...
+  platform::ProcessMemory memory;
+  size_t textures = 0;     // eng::Texture::live_count()
+  size_t cached = 0;       // eng::Resources::cached_count()
+  size_t objects = 0;      // World::object_count()
+  size_t tasks = 0;        // World::running_task_count()
+  double seconds = 0;      // wall time of the game
+};
+
+struct SoakDef {
+  int games = 10;
+};
+
+// Plays `def.games` whole games one after another on the loaded scene, each with the next of the
+// four characters, and calls `each` after every game with its figures. Stops at the first game
+// that stops short (printing why) and returns the figures of the games played.
+std::vector<GameFigures> soak(Player& p, const SoakDef& def, const std::function<void(const GameFigures&)>& each = {});
+
+// "min .. max" of the resident memory over games [from, end), and its largest rise over the
+// resident memory of game `from` as a fraction (0.03: 3 %).
+struct Spread {
+  double min_mb = 0, max_mb = 0, rise = 0;
+};
+Spread resident_spread(const std::vector<GameFigures>& games, size_t from);
+
+}  // namespace autoplay
