@@ -55,33 +55,45 @@ inline Pieces outside(int a, int b, int s0, int s1) {
 // composed as soon as the row is laid.
 eng::RectI lay_marks_form(Layer& dst, const Mark* marks, int count, const ComposeInto* then) {
   if (count <= 0) return {};
-  auto height_of = [](const Mark& m) { return m.stamp ? m.stamp->height : m.erased->size; };
-  auto width_of = [](const Mark& m) { return m.stamp ? m.stamp->width : m.erased->size; };
-  int y0 = dst.height, y1 = 0;
-  for (int k = 0; k < count; ++k) {
-    y0 = std::min(y0, std::max(marks[k].y, 0));
-    y1 = std::max(y1, std::min(marks[k].y + height_of(marks[k]), dst.height));
-  }
-  // Per mark, the columns of this row that later marks replace.
-  struct Skip {
-    int s0, s1;
+  // What the loops read of each mark, held here: the layer's bytes are written through byte
+  // pointers, which would make the compiler fetch the marks' fields again after every write.
+  struct Local {
+    const RowSpan* rows;
+    const uint8_t* px;  // premultiplied pixels, or coverage bytes
+    int x, y, w, h;
+    bool stamp;
+    int s0, s1;  // in the current row, the columns that later marks replace
   };
-  Skip small[64];
-  std::vector<Skip> big;
-  Skip* skip = small;
+  Local small[64];
+  std::vector<Local> big;
+  Local* ms = small;
   if (count > 64) {
     big.resize(static_cast<size_t>(count));
-    skip = big.data();
+    ms = big.data();
   }
   const int w = dst.width;
+  int y0 = dst.height, y1 = 0;
+  for (int k = 0; k < count; ++k) {
+    const Mark& m = marks[k];
+    Local& l = ms[k];
+    l.stamp = m.stamp != nullptr;
+    l.rows = l.stamp ? m.stamp->rows.data() : m.erased->rows.data();
+    l.px = l.stamp ? m.stamp->rgba.data() : m.erased->alpha.data();
+    l.x = m.x, l.y = m.y;
+    l.w = l.stamp ? m.stamp->width : m.erased->size;
+    l.h = l.stamp ? m.stamp->height : m.erased->size;
+    y0 = std::min(y0, std::max(l.y, 0));
+    y1 = std::max(y1, std::min(l.y + l.h, dst.height));
+  }
+  bool stamped = false;
   int tx0 = w, tx1 = 0, ty0 = y1, ty1 = y0;
   for (int yy = y0; yy < y1; ++yy) {
     int u0 = 0, u1 = 0;  // a run of this row that the marks after k replace
     for (int k = count - 1; k >= 0; --k) {
-      const Mark& m = marks[k];
-      if (yy < m.y || yy >= m.y + height_of(m)) continue;
-      skip[k] = {u0, u1};
-      const RowSpan& s = (m.stamp ? m.stamp->rows : m.erased->rows)[static_cast<size_t>(yy - m.y)];
+      Local& m = ms[k];
+      if (yy < m.y || yy >= m.y + m.h) continue;
+      m.s0 = u0, m.s1 = u1;
+      const RowSpan& s = m.rows[yy - m.y];
       const int f0 = std::max(m.x + s.full_first, 0), f1 = std::min(m.x + s.full_last, w);
       if (f1 <= f0) continue;
       if (u1 <= u0) u0 = f0, u1 = f1;
@@ -97,29 +109,28 @@ eng::RectI lay_marks_form(Layer& dst, const Mark* marks, int count, const Compos
       changed1 = std::max(changed1, b);
     };
     for (int k = 0; k < count; ++k) {
-      const Mark& m = marks[k];
-      if (yy < m.y || yy >= m.y + height_of(m)) continue;
-      const RowSpan& s = (m.stamp ? m.stamp->rows : m.erased->rows)[static_cast<size_t>(yy - m.y)];
-      const int mw = width_of(m);
+      const Local& m = ms[k];
+      if (yy < m.y || yy >= m.y + m.h) continue;
+      const RowSpan& s = m.rows[yy - m.y];
       int x0 = m.x + s.first, c0 = m.x + s.core_first, c1 = m.x + s.core_last, x1 = m.x + s.last;
       // Wholly inside, the spans are used as laid out; across an edge they are clipped, and the
       // row loops take the odd pixels left over.
-      if (m.x < 0 || m.x + mw > w) {
+      if (m.x < 0 || m.x + m.w > w) {
         x0 = std::max(x0, 0);
         x1 = std::min(x1, w);
         c0 = std::clamp(c0, x0, std::max(x0, x1));
         c1 = std::clamp(c1, c0, std::max(c0, x1));
       }
       if (x1 <= x0) continue;
-      if (m.stamp) dst.used = true;  // before the row is composed
+      stamped |= m.stamp;
       rx0 = std::min(rx0, x0);
       rx1 = std::max(rx1, x1);
-      const Skip sk = skip[k];
+      const int s0 = m.s0, s1 = m.s1;
       auto px = [&](int column) { return row + static_cast<size_t>(column) * 4; };
       // The copied (or cleared) middle, less what later marks replace: changed as far as we know.
       auto middle = [&](auto&& fill) {
         if (c1 <= c0) return;
-        const int l = std::clamp(sk.s0, c0, c1), r = std::clamp(sk.s1, c0, c1);
+        const int l = std::clamp(s0, c0, c1), r = std::clamp(s1, c0, c1);
         if (r <= l) {
           fill(c0, c1);
         } else {
@@ -129,9 +140,9 @@ eng::RectI lay_marks_form(Layer& dst, const Mark* marks, int count, const Compos
         changed(true, c0, c1);
       };
       if (m.stamp) {
-        const uint8_t* src = &m.stamp->rgba[static_cast<size_t>(yy - m.y) * mw * 4] - static_cast<ptrdiff_t>(m.x) * 4;
+        const uint8_t* src = m.px + (static_cast<ptrdiff_t>(yy - m.y) * m.w - m.x) * 4;
         auto blend = [&](int a, int b) {
-          const Pieces p = outside(a, b, sk.s0, sk.s1);
+          const Pieces p = outside(a, b, s0, s1);
           if (p.a1 > p.a0) changed(over_run(px(p.a0), src + static_cast<ptrdiff_t>(p.a0) * 4, p.a1 - p.a0), p.a0, p.a1);
           if (p.b1 > p.b0) changed(over_run(px(p.b0), src + static_cast<ptrdiff_t>(p.b0) * 4, p.b1 - p.b0), p.b0, p.b1);
         };
@@ -139,9 +150,9 @@ eng::RectI lay_marks_form(Layer& dst, const Mark* marks, int count, const Compos
         middle([&](int a, int b) { std::memcpy(px(a), src + static_cast<ptrdiff_t>(a) * 4, static_cast<size_t>(b - a) * 4); });
         blend(c1, x1);
       } else {
-        const uint8_t* cover = &m.erased->alpha[static_cast<size_t>(yy - m.y) * mw] - m.x;
+        const uint8_t* cover = m.px + (static_cast<ptrdiff_t>(yy - m.y) * m.w - m.x);
         auto erase = [&](int a, int b) {
-          const Pieces p = outside(a, b, sk.s0, sk.s1);
+          const Pieces p = outside(a, b, s0, s1);
           if (p.a1 > p.a0) changed(erase_run(px(p.a0), cover + p.a0, p.a1 - p.a0), p.a0, p.a1);
           if (p.b1 > p.b0) changed(erase_run(px(p.b0), cover + p.b0, p.b1 - p.b0), p.b0, p.b1);
         };
@@ -150,6 +161,7 @@ eng::RectI lay_marks_form(Layer& dst, const Mark* marks, int count, const Compos
         erase(c1, x1);
       }
     }
+    if (stamped) dst.used = true;  // before the row is composed
     // Only the runs whose paint changed need composing again (the rest of the picture there
     // already shows the paint as it is), held to the marks' own columns.
     if (then) {
