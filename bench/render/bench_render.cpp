@@ -5,6 +5,9 @@
 // 2. Frame submission: 2,000 sprites through collection, sorting, batch building and
 //    SDL_RenderGeometryRaw, batched against one draw call per sprite, on the software and the
 //    OpenGL backends, with an empty frame as the baseline.
+// 3. Overdraw on the real scene at 540x960: pixels covered in a frame (the renderer's count,
+//    triangle areas clipped to the screen) over the screen's pixels, the worst frame of a second
+//    in the menu, the workshop's whole hand at step 0 and a finger's close-up. Target: at most 3.
 // Usage: bench_render [resource folder] [google benchmark flags]
 #include <benchmark/benchmark.h>
 
@@ -23,6 +26,8 @@
 #include "engine/render/png.h"
 #include "engine/render/renderer.h"
 #include "engine/render/sprite_renderer.h"
+#include "scene/scene.h"
+#include "tools/autoplayer/player.h"
 
 using namespace eng;
 namespace fs = std::filesystem;
@@ -218,6 +223,45 @@ void BM_Prepare(benchmark::State& state) {
   state.counters["ns_per_sprite"] = ns / 2000;
 }
 
+// ---- overdraw on the real scene -------------------------------------------------------------
+
+struct SceneOverdraw {
+  const char* where;
+  double worst = -1;  // none: not reached
+};
+
+std::vector<SceneOverdraw> scene_overdraw() {
+  std::vector<SceneOverdraw> out{{"menu"}, {"workshop, whole hand at step 0"}, {"workshop, a finger's close-up"}};
+  const std::string dir = (fs::temp_directory_path() / "bench_render_overdraw").string();
+  fs::remove_all(dir);
+  auto game = autoplay::start_headless(540, 960, dir);
+  if (!game) return out;
+  game->world->load_scene(build_scene);
+  autoplay::Player p(*game->world, game->renderer.get(), "");
+  p.quiet = true;
+  p.skip_frames_between_phases = false;
+  game->renderer->set_frame_hook_enabled(true);  // every frame drawn, as the game draws them
+  auto worst_of_a_second = [&] {
+    double worst = 0;
+    for (int i = 0; i < 60; ++i) {
+      p.step();
+      worst = std::max(worst, game->renderer->overdraw());
+    }
+    return worst;
+  };
+  p.step(150);  // the menu's intro has played
+  out[0].worst = worst_of_a_second();
+  if (p.press("ButtonPlay") && p.at_step(0)) {
+    out[1].worst = worst_of_a_second();
+    bool ok = true;
+    for (int s = 0; s <= 4 && ok; ++s) ok = p.press("ButtonNext") && p.at_step(s + 1);
+    if (ok && p.press("FingerButton_2") && p.at_step(7)) out[2].worst = worst_of_a_second();
+  }
+  game.reset();
+  fs::remove_all(dir);
+  return out;
+}
+
 }  // namespace
 
 // Args: sprites, textures, sprite size in pixels, batching on, GPU backend.
@@ -253,7 +297,17 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  std::printf("\n== overdraw on the real scene at 540x960 (pixels covered / screen pixels, worst frame of a second)\n");
+  const std::vector<SceneOverdraw> overdraw = scene_overdraw();
+  for (const SceneOverdraw& o : overdraw) std::printf("   %-34s %.2f\n", o.where, o.worst);
   bench::Rows rows;
+  for (const SceneOverdraw& o : overdraw) {
+    const std::string what = std::string("overdraw at 540x960, ") + o.where;
+    if (o.worst >= 0)
+      rows.add(what, bench::format("%.2fx the screen", o.worst), "<= 3x", o.worst <= 3);
+    else
+      rows.unmeasured(what, "the scene did not get there", "<= 3x");
+  }
   const std::pair<const char*, double> startups[] = {
       {"sprite start-up, decode + texture of every image, headless software", software},
       {"sprite start-up, decode + texture of every image, OpenGL with edge bleeding", with_bleed}};

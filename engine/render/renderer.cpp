@@ -482,7 +482,7 @@ void Renderer::build_batches(const float map[6], bool sorted, int width, int hei
       tex = g->tex;
       opaque = g->opaque;
     }
-    const int start = static_cast<int>(rgba_.size());
+    int start = static_cast<int>(rgba_.size());
     bool invisible = true;  // every vertex at alpha 0: blending it changes nothing
     for (uint32_t k = 0; k < item.vertex_count; ++k) {
       const DrawVertex& v = list_.verts[item.first_vertex + k];
@@ -515,6 +515,22 @@ void Renderer::build_batches(const float map[6], bool sorted, int width, int hei
     if (!(area > 0) || invisible) {
       drop_vertices();
       continue;
+    }
+    // An opaque quad over the whole target hides everything drawn before it (a screen's
+    // background over the one of the screen it replaced): that is dropped, not drawn.
+    const double target_area = static_cast<double>(width) * height;
+    if (opaque && item.vertex_count == 4 && item.index_count == 6 && area >= target_area * (1 - 1e-9) &&
+        (start > 0 || !batches_.empty())) {
+      std::copy_n(xy_.begin() + 2 * start, 8, xy_.begin());
+      std::copy_n(uv_.begin() + 2 * start, 8, uv_.begin());
+      std::copy_n(rgba_.begin() + start, 4, rgba_.begin());
+      xy_.resize(8);
+      uv_.resize(8);
+      rgba_.resize(4);
+      indices_.clear();
+      batches_.clear();
+      batch_pixels_ = batch_blended_ = 0;
+      start = 0;
     }
     const auto pixels = static_cast<int64_t>(std::llround(area));
     batch_pixels_ += pixels;

@@ -394,6 +394,33 @@ TEST_F(SpriteRender, PixelsDrawnAreTheCoveredAreaInsideTheScreen) {
   EXPECT_PIXEL(im, 100, 100, (Rgba{127, 0, 128, 255}));
 }
 
+// An opaque picture over the whole screen hides what lies behind it, which is then not drawn;
+// a translucent one, or one that leaves a pixel uncovered, does not.
+TEST_F(SpriteRender, AnOpaqueScreenCoverHidesWhatIsBehindIt) {
+  add_sprite(solid_texture(40, 40, kRed), {0, 0, 2});   // behind everything
+  auto* cover = add_sprite(solid_texture(200, 200, kGreen), {0, 0, 1});
+  add_sprite(solid_texture(20, 20, {0, 0, 255, 128}), {0, 0, 0});  // in front, translucent
+  struct Case {
+    const char* what;
+    float alpha;
+    Vec3 at;
+    int64_t drawn;
+    Rgba centre;
+  } cases[] = {
+      {"opaque over all", 1, {0, 0, 1}, 200 * 200 + 20 * 20, {0, 127, 128, 255}},
+      {"translucent", 0.5f, {0, 0, 1}, 40 * 40 + 200 * 200 + 20 * 20, {64, 64, 128, 255}},
+      {"a column short", 1, {0.01f, 0, 1}, 40 * 40 + 199 * 200 + 20 * 20, {0, 127, 128, 255}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    cover->color = {1, 1, 1, c.alpha};
+    cover->transform().local_position = c.at;
+    const Image im = frame();
+    EXPECT_EQ(renderer->stats().pixels_drawn, c.drawn);
+    EXPECT_TRUE(near_rgba(pixel(im, 100, 100), c.centre, 2)) << str(pixel(im, 100, 100));
+  }
+}
+
 // Drawing without blending is only for pictures that are opaque everywhere: one translucent
 // texel, or a translucent tint, keeps blending on, and so does fresh paint that makes it so.
 TEST_F(SpriteRender, OnlyWhollyOpaquePicturesDrawWithoutBlending) {
