@@ -48,9 +48,10 @@ void C_SpriteNail::f_AddSprite() {
     for (int s = 0; s < kShapes; ++s) ms_nailNail[f * kShapes + s] = Resources::sprite(finger_path(f, "Nail", s));
     for (int s = 0; s < kShapes; ++s) ms_nailGlare[f * kShapes + s] = Resources::sprite(finger_path(f, "Glare", s));
   }
-  // The same paths as the colour sprites: the cache hands back their very textures.
+  // The same paths as the colour sprites: the cache hands back their very textures. The canvas
+  // paints into them, so they keep their CPU pixels.
   for (int n = 0; n < kNailEntries; ++n)
-    mt_nailColorTexture[n] = Resources::texture(finger_path(n / kShapes, "Color", n % kShapes));
+    mt_nailColorTexture[n] = Resources::texture(finger_path(n / kShapes, "Color", n % kShapes), eng::Texture::Pixels::Kept);
   for (int n = 0; n < kOrnaments; ++n)
     mt_ornamentTexture[n] = Resources::texture(n == kClearOrnament ? std::string("Sprite/Ornament/OrnamentClear")
                                                                    : "Sprite/Ornament/Ornament_" + std::to_string(n));

@@ -151,7 +151,8 @@ float PolygonCollider2D::ray_local(Vec2 o, Vec2 d, float max_t) const {
 bool PolygonCollider2D::trace(const Sprite& sprite, const OutlineOptions& options) {
   points.clear();
   if (!sprite.texture || sprite.ppu <= 0) return false;
-  const Outline outline = trace_outline(sprite.texture->pixels(), sprite.rect, options);
+  Image scratch;  // a drawn-only texture's pixels come back from its file for the trace
+  const Outline outline = trace_outline(sprite.texture->read_pixels(scratch), sprite.rect, options);
   if (outline.points.empty()) return false;
   const RectI r = sprite.rect.clipped(sprite.texture->width(), sprite.texture->height());
   const Vec2 pivot_px{sprite.pivot.x * static_cast<float>(r.w), sprite.pivot.y * static_cast<float>(r.h)};

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
@@ -144,7 +145,13 @@ void Renderer::upload(Texture& t) {
     t.mark_dirty();
   }
   if (w <= 0 || h <= 0) return;
-  const Image& im = t.pixels();
+  if (g && t.dirty_rect().clipped(w, h).empty()) return;
+  // A released texture's pixels come back from its file when a GPU copy must be made again.
+  if (!t.restore_pixels()) {
+    t.clear_dirty();
+    return;
+  }
+  const Image& im = std::as_const(t).pixels();
   if (im.rgba.size() < static_cast<size_t>(w) * static_cast<size_t>(h) * 4) {
     log_once("texture-short-" + std::to_string(t.handle()),
              "Renderer: texture '" + t.name() + "' has fewer pixels than its size; not uploaded");
@@ -172,6 +179,7 @@ void Renderer::upload(Texture& t) {
     ++stats_.uploads;
     stats_.uploaded_pixels += static_cast<int64_t>(w) * h;
     t.clear_dirty();
+    t.release_pixels();
     return;
   }
   RectI r = t.dirty_rect().clipped(w, h);
@@ -191,6 +199,7 @@ void Renderer::upload(Texture& t) {
   ++stats_.uploads;
   stats_.uploaded_pixels += static_cast<int64_t>(r.w) * r.h;
   t.clear_dirty();
+  t.release_pixels();
 }
 
 SDL_Texture* Renderer::target_texture(RenderTexture& rt) {
@@ -567,7 +576,8 @@ SDL_Texture* Renderer::mirrored(Gpu& g, int flip) {
   if (g.mirror[flip]) return g.mirror[flip];
   const Texture* t = g.texture;
   if (!t || t->width() != g.w || t->height() != g.h) return nullptr;
-  const Image& im = t->pixels();
+  Image decoded;  // a released texture's pixels, from its file for this once
+  const Image& im = t->read_pixels(decoded);
   if (im.rgba.size() < static_cast<size_t>(g.w) * static_cast<size_t>(g.h) * 4) return nullptr;
   SDL_Texture* m = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, g.w, g.h);
   if (!m) return nullptr;

@@ -83,10 +83,10 @@ std::string Resources::file_path(std::string_view path, std::string_view ext) {
 
 namespace {
 // Caches what loading `key` gave: its texture, or none (logged once) when the file did not load.
-TexturePtr keep(Cache& c, const std::string& key, std::optional<Image> image, const std::string& error) {
+TexturePtr remember(Cache& c, const std::string& key, std::optional<Image> image, const std::string& error) {
   TexturePtr t;
   if (image) {
-    t = Texture::from_image(std::move(*image), key);
+    t = Texture::from_file(Resources::file_path(key, "png"), std::move(*image), Texture::Pixels::Released, key);
   } else {
     const std::string file = Resources::file_path(key, "png");
     log_once("resource-missing:" + file, "Resources: cannot load " + file + ": " + error);
@@ -96,13 +96,19 @@ TexturePtr keep(Cache& c, const std::string& key, std::optional<Image> image, co
 }
 }  // namespace
 
-TexturePtr Resources::texture(std::string_view path) {
+TexturePtr Resources::texture(std::string_view path, Texture::Pixels pixels) {
   Cache& c = cache();
   const std::string key(path);
-  if (auto it = c.textures.find(key); it != c.textures.end()) return it->second;
-  std::string error;
-  std::optional<Image> image = png_load_file(file_path(path, "png"), &error);
-  return keep(c, key, std::move(image), error);
+  TexturePtr t;
+  if (auto it = c.textures.find(key); it != c.textures.end()) {
+    t = it->second;
+  } else {
+    std::string error;
+    std::optional<Image> image = png_load_file(file_path(path, "png"), &error);
+    t = remember(c, key, std::move(image), error);
+  }
+  if (t && pixels == Texture::Pixels::Kept) t->keep_pixels();
+  return t;
 }
 
 void Resources::preload(const std::vector<std::string>& paths) {
@@ -134,7 +140,7 @@ void Resources::preload(const std::vector<std::string>& paths) {
   for (size_t t = 1; t < threads; ++t) pool.emplace_back(work);
   work();
   for (std::thread& t : pool) t.join();
-  for (Job& j : jobs) keep(c, j.key, std::move(j.image), j.error);
+  for (Job& j : jobs) remember(c, j.key, std::move(j.image), j.error);
 }
 
 std::vector<std::string> Resources::list(std::string_view folder) {

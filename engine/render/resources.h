@@ -20,9 +20,12 @@ class Resources {
 
   // The sprite or texture at `path` (no extension), or none when the file is missing or does not
   // decode; that is logged once per path. Returned objects are shared with the cache (which holds
-  // them until clear()); callers may keep them as long as they like.
+  // them until clear()); callers may keep them as long as they like. Resource textures are only
+  // drawn unless a caller says otherwise: they free their CPU pixels once uploaded (see
+  // Texture::Pixels). A caller that paints a texture or reads its pixels back asks for it with
+  // Pixels::Kept, which holds for the texture from then on, whoever else shares it.
   static SpritePtr sprite(std::string_view path);
-  static TexturePtr texture(std::string_view path);
+  static TexturePtr texture(std::string_view path, Texture::Pixels pixels = Texture::Pixels::Released);
   // root + "/" + path + "." + ext, for files other modules load themselves (sounds, data).
   static std::string file_path(std::string_view path, std::string_view ext);
 

@@ -1,6 +1,8 @@
-// Textures: RGBA8 pixels kept on the CPU plus a GPU copy that the renderer uploads when the
-// texture is marked dirty (only the dirty rectangle where possible). Each texture has a 32-bit
-// handle that other code (the nail canvas) uses to find it; handles are never reused.
+// Textures: RGBA8 pixels on the CPU plus a GPU copy that the renderer uploads when the texture is
+// marked dirty (only the dirty rectangle where possible). Only the textures the game paints or
+// reads back keep their CPU pixels; a texture that is only drawn frees them once the GPU has them
+// and decodes its PNG file again when they are needed. Each texture has a 32-bit handle that other
+// code (the nail canvas) uses to find it; handles are never reused.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -21,12 +23,30 @@ struct RectI {
 
 class Texture {
  public:
-  // A transparent texture of w x h pixels.
+  // What becomes of the CPU pixels once the GPU copy holds them; chosen when the texture is made.
+  enum class Pixels {
+    Kept,      // painted or read back by the game (the nail canvas, the photo): they stay
+    Released,  // only drawn: freed after every upload, decoded again from the texture's PNG file
+               // whenever they are needed (a GPU copy made again, a read)
+  };
+
+  // A transparent texture of w x h pixels. Textures made from pixels in memory have no file to
+  // come back from, so they keep their pixels.
   static std::shared_ptr<Texture> create(int w, int h, std::string name = {});
   static std::shared_ptr<Texture> from_image(Image image, std::string name = {});
+  // The picture of the PNG file at `path`, already decoded into `image` (the resource cache
+  // decodes on several threads). With Pixels::Released the file must stay as it is while the
+  // texture lives.
+  static std::shared_ptr<Texture> from_file(std::string path, Image image, Pixels pixels, std::string name = {});
   // The live texture with this handle, or none. The pointer is valid while the texture lives.
   static Texture* find(uint32_t handle);
   static size_t live_count();
+  // Bytes held by every live texture: CPU pixels, and the size of the GPU copies that exist.
+  struct Memory {
+    size_t cpu_bytes = 0;
+    size_t gpu_bytes = 0;
+  };
+  static Memory memory();
 
   ~Texture();
   Texture(const Texture&) = delete;
@@ -36,9 +56,32 @@ class Texture {
   int width() const { return image_.width; }
   int height() const { return image_.height; }
   const std::string& name() const { return name_; }
-  // CPU pixels, rows top to bottom. After writing, call mark_dirty so the GPU copy follows.
-  Image& pixels() { return image_; }
+  bool keeps_pixels() const { return source_.empty(); }
+  // The CPU pixels are there: always for a kept texture, until its first upload for a released one.
+  bool has_pixels() const { return !image_.rgba.empty() || image_.empty(); }
+  // The PNG file a released texture comes back from; empty for a kept one.
+  const std::string& source() const { return source_; }
+
+  // CPU pixels, rows top to bottom. After writing, call mark_dirty so the GPU copy follows. Only
+  // kept textures may be written: this access to a released one is a mistake (make it kept, or
+  // read through the const overload), logged once, and makes it kept from then on, its pixels
+  // decoded again if they were freed.
+  Image& pixels();
+  // Read access. A released texture's rgba is empty once uploaded: read those through read_pixels.
   const Image& pixels() const { return image_; }
+  // The picture for reading: the CPU pixels when there, else decoded from the file into `scratch`
+  // (an empty image when the file no longer decodes, logged once).
+  const Image& read_pixels(Image& scratch) const;
+  // Turns a released texture into a kept one, decoding its pixels again if they were freed (the
+  // resource cache does this when a caller asks for a kept texture it already holds). False,
+  // logged once, when the file no longer decodes; the texture then stays released.
+  bool keep_pixels();
+  // A released texture frees its CPU pixels now (the renderer does this after each upload; an
+  // owner may do it for a texture it only reads back as a file). Nothing for a kept texture.
+  void release_pixels();
+  // Decodes a released texture's freed pixels again from its file; true when it has its pixels.
+  bool restore_pixels();
+
   void mark_dirty() { mark_dirty({0, 0, image_.width, image_.height}); }
   void mark_dirty(const RectI& r);
   // The rectangle changed since the last upload (empty when clean); the renderer clears it.
@@ -52,8 +95,9 @@ class Texture {
   // of any size. On failure the texture is left as it was, false is returned and `error`, if
   // given, says why (see png_decode). Nothing is logged.
   bool load_png(std::span<const uint8_t> png, std::string* error = nullptr);
-  // The whole texture's CPU pixels as a PNG file image (see png_encode); empty for an empty
-  // texture. The caller owns the bytes.
+  // The whole picture as a PNG file image (see png_encode); empty for an empty texture. A released
+  // texture gives its file's bytes, which hold the very same picture. The caller owns the bytes.
+  // load_png makes the texture kept: its file is no longer its picture.
   std::vector<uint8_t> encode_png() const;
 
   // Backend data owned by the renderer (an SDL_Texture*), released with the texture.
@@ -64,7 +108,8 @@ class Texture {
   Texture() = default;
   uint32_t handle_ = 0;
   std::string name_;
-  Image image_;
+  std::string source_;  // the PNG file of a released texture
+  Image image_;         // a released texture keeps its size here while its rgba is freed
   RectI dirty_;
   uint64_t version_ = 0;
 };

@@ -58,6 +58,24 @@ TEST_F(ResourceFolder, SpriteAndTextureOfOnePathShareOneTexture) {
   EXPECT_EQ(Texture::find(t->handle()), t.get());
 }
 
+// Resource textures are only drawn unless a caller says otherwise; a caller that paints one asks
+// for it kept, even after its pixels were freed, and it stays kept for everyone who shares it.
+TEST_F(ResourceFolder, TexturesAreReleasedUnlessACallerAsksForThemKept) {
+  TexturePtr t = Resources::texture("Sprite/Finger_2/Color_3");
+  ASSERT_TRUE(t);
+  EXPECT_FALSE(t->keeps_pixels());
+  EXPECT_EQ(t->source(), Resources::file_path("Sprite/Finger_2/Color_3", "png"));
+  t->release_pixels();
+  EXPECT_FALSE(t->has_pixels());
+  EXPECT_EQ(Resources::texture("Sprite/Finger_2/Color_3", Texture::Pixels::Kept), t);
+  EXPECT_TRUE(t->keeps_pixels());
+  ASSERT_TRUE(t->has_pixels());
+  EXPECT_EQ(t->pixels().at(5, 5)[0], 255);
+  t->release_pixels();
+  EXPECT_TRUE(t->has_pixels()) << "a kept texture keeps its pixels";
+  EXPECT_TRUE(Resources::texture("Sprite/Finger_2/Color_3")->keeps_pixels()) << "asking again does not undo it";
+}
+
 TEST_F(ResourceFolder, SpriteSettingsComeFromTheMetaFile) {
   SpritePtr s = Resources::sprite("Sprite/Frame");
   ASSERT_TRUE(s);

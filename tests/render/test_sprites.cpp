@@ -1,5 +1,12 @@
 // Sprite rendering on the headless software renderer: placement through parent chains, tint,
 // nine-slice, sorting, culling, and dirty-rectangle uploads, checked on read-back pixels.
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "engine/core/log.h"
 #include "engine/render/edge_bleed.h"
 #include "render_fixture.h"
 
@@ -295,6 +302,75 @@ TEST_F(SpriteRender, PngDecodedIntoAPlaceholderTextureTakesItsSizeAndShows) {
   im = frame();
   EXPECT_PIXEL(im, 90, 100, kBlue);
   EXPECT_TRUE(Texture::create(0, 0)->encode_png().empty());
+}
+
+// A drawn-only texture frees its CPU pixels once the GPU has them and decodes its file again
+// whenever they are needed: a new renderer (a lost device) shows it as before, reads see the
+// picture, and its PNG is its file. A kept texture, and one turned kept, keep theirs.
+TEST_F(SpriteRender, AReleasedTextureFreesItsPixelsAfterUploadAndComesBackFromItsFile) {
+  auto picture = solid_texture(30, 20, kGreen);
+  fill(*picture, {0, 0, 15, 20}, kBlue);  // left half blue
+  const std::string path = ::testing::TempDir() + "released_" + std::to_string(::getpid()) + ".png";
+  ASSERT_TRUE(png_save_file(path, picture->pixels()));
+  auto released = Texture::from_file(path, *png_load_file(path), Texture::Pixels::Released, "released");
+  auto kept = Texture::from_file(path, *png_load_file(path), Texture::Pixels::Kept, "kept");
+  EXPECT_FALSE(released->keeps_pixels());
+  EXPECT_TRUE(kept->keeps_pixels() && picture->keeps_pixels());
+  add_sprite(released, {-0.5f, 0, 0});
+  add_sprite(kept, {0.5f, 0, 0});
+  auto shows_both = [&](const char* when) {
+    const Image im = frame();
+    EXPECT_PIXEL(im, 45, 100, kBlue) << when;
+    EXPECT_PIXEL(im, 55, 100, kGreen) << when;
+    EXPECT_PIXEL(im, 145, 100, kBlue) << when;
+    EXPECT_PIXEL(im, 155, 100, kGreen) << when;
+  };
+  shows_both("first upload");
+  EXPECT_FALSE(released->has_pixels());
+  EXPECT_EQ(released->width(), 30);
+  EXPECT_EQ(released->height(), 20);
+  EXPECT_TRUE(kept->has_pixels());
+  EXPECT_EQ(kept->pixels().rgba, picture->pixels().rgba);
+  Image scratch;
+  EXPECT_EQ(released->read_pixels(scratch).rgba, picture->pixels().rgba);
+  EXPECT_FALSE(released->has_pixels()) << "a read does not bring the pixels back for good";
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(released->encode_png(), bytes) << "its PNG is its file";
+
+  // Another renderer: every GPU copy is made again, the released one from its file.
+  renderer.reset();
+  Renderer::Def rdef;
+  rdef.smooth = false;
+  renderer = Renderer::create(*window, rdef, &world);
+  ASSERT_TRUE(renderer);
+  shows_both("after a new renderer");
+  EXPECT_FALSE(released->has_pixels());
+  EXPECT_EQ(renderer->stats().uploads, 2);
+
+  // Write access turns a released texture kept, with its picture back (and says so in the log).
+  log_set_echo(false);
+  fill(*released, {0, 0, 5, 5}, kRed);
+  log_set_echo(true);
+  EXPECT_TRUE(released->keeps_pixels());
+  released->mark_dirty({0, 0, 5, 5});
+  const Image im = frame();
+  EXPECT_PIXEL(im, 37, 93, kRed);
+  EXPECT_PIXEL(im, 45, 100, kBlue);
+  EXPECT_TRUE(released->has_pixels()) << "kept from now on";
+
+  // A file gone for good: nothing to draw, no crash.
+  auto lost = Texture::from_file(path, *png_load_file(path), Texture::Pixels::Released, "lost");
+  add_sprite(lost, {0, 0.5f, 0});
+  frame();
+  std::filesystem::remove(path);
+  log_set_echo(false);
+  renderer.reset();
+  renderer = Renderer::create(*window, rdef, &world);
+  Image blank;
+  EXPECT_TRUE(lost->read_pixels(blank).empty());
+  EXPECT_PIXEL(frame(), 100, 50, kBlack);
+  log_set_echo(true);
 }
 
 TEST_F(SpriteRender, NeighboursSharingATextureShareADrawCall) {
