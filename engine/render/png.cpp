@@ -127,14 +127,12 @@ inline uint8_t paeth(int a, int b, int c) {
 }
 
 // Undoes one row's filter. B is the filter's byte distance (bytes per pixel, at least 1).
-// `in` may be `out` (in place) or lie after it in the same buffer (the row moved down as it is
-// unfiltered: every byte is read before the write that can reach it); `prev` is the previous
-// unfiltered row, or zeros for the first.
+// `in` may be `out` (in place); `prev` is the previous unfiltered row, or zeros for the first.
 template <int B>
 void unfilter_row(int type, const uint8_t* in, uint8_t* out, const uint8_t* prev, size_t n) {
   switch (type) {
     case 0:
-      if (in != out) std::memmove(out, in, n);
+      if (in != out) std::memcpy(out, in, n);
       break;
     case 1:
       for (size_t i = 0; i < n && i < B; ++i) out[i] = in[i];
@@ -527,12 +525,23 @@ std::optional<Image> png_decode(std::span<const uint8_t> data, std::string* erro
     const uint64_t pw = pass_extent(h.width, p.x0, p.dx), ph = pass_extent(h.height, p.y0, p.dy);
     if (pw && ph) raw_size += ph * (1 + row_bytes(h, pw));
   }
+  // Without interlace the image and its filtered rows share one buffer: the rows inflate into its
+  // tail, `head` bytes in, and each becomes its image row at the front. `head` is the least room
+  // that keeps image row j, when written, clear of filtered row j (which row j + 1 still reads as
+  // its previous row): image row j ends at (j + 1) * 4w, filtered row j starts at
+  // head + j * (rb + 1). Half the fresh memory of two buffers to fault in, and less held at once.
+  const uint64_t out_stride = uint64_t{h.width} * 4;
+  const uint64_t filtered_row = h.interlaced ? 0 : raw_size / h.height;
+  const uint64_t head = h.interlaced                  ? 0
+                        : out_stride > filtered_row ? out_stride + (h.height - 1) * (out_stride - filtered_row)
+                                                      : out_stride;
   // Everything held at once: the joined image data while inflating into the rows, then the rows
   // while converting them into the image (with one row of zeros and one scatter row).
   const uint64_t joined_bytes = png.idat.size() > 1 ? png.idat_bytes : 0;
-  const uint64_t image_bytes = uint64_t{h.width} * h.height * 4;
+  const uint64_t image_bytes = out_stride * h.height;
   const uint64_t row_buffers = row_bytes(h, h.width) + (h.interlaced ? uint64_t{h.width} * 4 : 0);
-  const uint64_t held = raw_size + std::max(joined_bytes, image_bytes + row_buffers);
+  const uint64_t held = h.interlaced ? raw_size + std::max(joined_bytes, image_bytes + row_buffers)
+                                     : head + raw_size + joined_bytes + row_buffers;
   if (held > limits.max_bytes) {
     fail(error, "image " + std::to_string(h.width) + "x" + std::to_string(h.height) + " needs " +
                     std::to_string(held >> 20) + " MB to decode, past the memory limits");
@@ -550,21 +559,17 @@ std::optional<Image> png_decode(std::span<const uint8_t> data, std::string* erro
   }
 
   // Inflate every row of every pass in one call: the exact size is known, so a stream that
-  // would produce more is stopped at the end of the buffer. An 8-bit RGBA picture without
-  // interlace (the build's art) inflates straight into the image's own pixels and
-  // is unfiltered there, each row moved down over the filter bytes before it: one picture-sized
-  // buffer instead of two, half the fresh memory to fault in.
-  const bool direct = !h.interlaced && h.colour == 6 && h.depth == 8;
+  // would produce more is stopped at the end of the buffer.
   Image image;
-  std::unique_ptr<uint8_t[]> rows;
-  if (direct) {
+  std::unique_ptr<uint8_t[]> interlaced_rows;
+  if (h.interlaced) {
+    interlaced_rows.reset(new uint8_t[raw_size]);
+  } else {
     image.width = static_cast<int>(h.width);
     image.height = static_cast<int>(h.height);
-    image.rgba.resize(raw_size);
-  } else {
-    rows.reset(new uint8_t[raw_size]);
+    image.rgba.resize(head + raw_size);
   }
-  uint8_t* const raw = direct ? image.rgba.data() : rows.get();
+  uint8_t* const raw = h.interlaced ? interlaced_rows.get() : image.rgba.data() + head;
   std::vector<uint8_t> joined;
   std::span<const uint8_t> zdata = png.idat.front();
   if (png.idat.size() > 1) {
@@ -588,13 +593,13 @@ std::optional<Image> png_decode(std::span<const uint8_t> data, std::string* erro
   }
   joined = {};
 
-  if (!direct) image = Image::make(static_cast<int>(h.width), static_cast<int>(h.height));
+  if (h.interlaced) image = Image::make(static_cast<int>(h.width), static_cast<int>(h.height));
   const Transparency t = make_transparency(png);
   const int bpp = std::max(1, h.bits_per_pixel / 8);
   const UnfilterFn unfilter = unfilter_for(bpp);
   const std::vector<uint8_t> zeros(row_bytes(h, h.width), 0);
+  const bool direct = !h.interlaced && h.colour == 6 && h.depth == 8;
   std::vector<uint8_t> scatter(h.interlaced ? size_t{h.width} * 4 : 0);
-  const size_t out_stride = size_t{h.width} * 4;
 
   uint8_t* in = raw;
   for (const Pass& p : passes) {
@@ -626,7 +631,7 @@ std::optional<Image> png_decode(std::span<const uint8_t> data, std::string* erro
         std::memcpy(out_row + (p.x0 + i * p.dx) * 4, scatter.data() + i * 4, 4);
     }
   }
-  if (direct) image.rgba.resize(out_stride * h.height);  // the filter bytes' room at the end
+  if (!h.interlaced) image.rgba.resize(image_bytes);  // the room the filtered rows took
   return image;
 }
 

@@ -249,7 +249,7 @@ const Format kFormats[] = {
     {"rgb16", 2, 16, false, true, 5, 7},
     {"rgba16", 6, 16, false, false, 7, 3},
     {"rgba8", 6, 8, false, false, 17, 9},
-    {"rgba8_tall", 6, 8, false, false, 37, 40},  // rows move down further than a vector's width
+    {"rgba8_tall", 6, 8, false, false, 37, 40},  // image rows written up to the filtered rows left
     {"palette1", 3, 1, false, true, 19, 3},
     {"palette2", 3, 2, false, false, 10, 4},
     {"palette4", 3, 4, false, true, 7, 7},
@@ -678,7 +678,8 @@ TEST(PngLimits, MemoryLimitHoldsForEveryKindOfImage) {
       {"1024x1024 RGBA16", 1024, 1024, 16, 6, false, 1 << 20, true},            // 8 + 4 MB
       {"1500x1500 RGB16 in small chunks", 1500, 1500, 16, 2, false, 512, true},  // 13.5 + 9 MB
       {"2048x2048 grey8", 2048, 2048, 8, 0, false, 1 << 20, true},              // 4 + 16 MB
-      {"2048x2048 RGBA8", 2048, 2048, 8, 6, false, 1 << 20, false},             // 16 + 16 MB
+      {"2048x2048 RGBA8", 2048, 2048, 8, 6, false, 1 << 20, true},              // 16 MB, rows and image in one
+      {"2600x2600 RGBA8", 2600, 2600, 8, 6, false, 1 << 20, false},             // 25.8 MB
       {"2048x1024 RGBA16 interlaced", 2048, 1024, 16, 6, true, 1 << 20, false},  // 16 + 8 MB
       {"1800x1800 grey-alpha16 interlaced", 1800, 1800, 16, 4, true, 4096, false},
   };
