@@ -25,9 +25,7 @@ int main() {
     auto game = autoplay::start_headless(1080, 1920, data);
     if (!game) return 1;
     game->world->load_scene(build_scene);
-    autoplay::Player player(*game->world, game->renderer.get(), "");
-    player.quiet = true;
-    const auto games = autoplay::soak(player, {.games = kGames}, [](const autoplay::GameFigures& f) {
+    const auto games = autoplay::soak(*game->world, game->renderer.get(), {.games = kGames}, [](const autoplay::GameFigures& f) {
       std::printf("game %d: resident %.1f MB, peak %.1f MB, textures %zu, objects %zu, tasks %zu, %.1f s\n", f.game,
                   f.memory.resident_mb, f.memory.peak_mb, f.textures, f.objects, f.tasks, f.seconds);
     });

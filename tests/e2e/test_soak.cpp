@@ -2,9 +2,10 @@
 // input path, each ending with its photo and the scene reload. Nothing may crash, every photo is
 // kept, and nothing piles up with the games: from the fifth game on (the first ones fill the
 // allocator's pools and the caches that live for the process), the textures alive, the cached
-// images, the scene objects and the running frame tasks at the settled menu never exceed the most
-// of games 5 to 8 (one round of the four characters), and (outside the sanitizer build, whose
-// allocator keeps freed memory on purpose) the resident memory stays within 5 % of game 5's.
+// images, the scene objects and the running frame tasks at the settled menu, and the textures
+// alive during a game, never exceed the most of games 5 to 8 (one round of the four characters),
+// and (outside the sanitizer build, whose allocator keeps freed memory on purpose) the resident
+// memory stays within 5 % of game 5's.
 //
 //   test_soak [--games N]   (default 100; the suite plays fewer)
 #include <gtest/gtest.h>
@@ -16,7 +17,6 @@
 #include <filesystem>
 
 #include "engine/core/engine.h"
-#include "gallery/ScreenshotManager.h"
 #include "scene/scene.h"
 #include "tools/autoplayer/soak.h"
 
@@ -48,34 +48,34 @@ TEST(Soak, ManyWholeGamesInOneProcessKeepEveryPhotoAndLeaveNothingBehind) {
     auto game = autoplay::start_headless(540, 960, data);
     ASSERT_TRUE(game);
     game->world->load_scene(build_scene);
-    autoplay::Player player(*game->world, game->renderer.get(), "");
-    player.quiet = true;
 
-    const auto games = autoplay::soak(player, {.games = g_games}, [](const autoplay::GameFigures& f) {
-      std::printf("soak: game %d: resident %.1f MB (peak %.1f), textures %zu, cached images %zu, objects %zu, "
-                  "tasks %zu, %.1f s\n",
-                  f.game, f.memory.resident_mb, f.memory.peak_mb, f.textures, f.cached, f.objects, f.tasks, f.seconds);
-      std::fflush(stdout);
-    });
+    const auto games =
+        autoplay::soak(*game->world, game->renderer.get(), {.games = g_games}, [](const autoplay::GameFigures& f) {
+          std::printf("soak: game %d: resident %.1f MB (peak %.1f), textures %zu (at most %zu in the game), cached "
+                      "images %zu, objects %zu, tasks %zu, photos %zu, %.1f s\n",
+                      f.game, f.memory.resident_mb, f.memory.peak_mb, f.textures, f.most_textures, f.cached, f.objects,
+                      f.tasks, f.photos, f.seconds);
+          std::fflush(stdout);
+        });
     ASSERT_EQ(static_cast<int>(games.size()), g_games) << "a game stopped short";
-    EXPECT_EQ(ScreenshotManager::Instance().GetSavedScreenshotsWrapperFromStore().savedScreenshots.size(),
-              games.size())
-        << "every game's photo is kept";
+    for (const auto& f : games) EXPECT_EQ(f.photos, static_cast<size_t>(f.game)) << "every game's photo is kept";
 
     if (games.size() > kSettled) {
-      autoplay::GameFigures base = games[kSettled];
+      autoplay::GameFigures most = games[kSettled];
       for (size_t i = kSettled; i < std::min(games.size(), kSettled + 4); ++i) {
-        base.textures = std::max(base.textures, games[i].textures);
-        base.cached = std::max(base.cached, games[i].cached);
-        base.objects = std::max(base.objects, games[i].objects);
-        base.tasks = std::max(base.tasks, games[i].tasks);
+        most.textures = std::max(most.textures, games[i].textures);
+        most.most_textures = std::max(most.most_textures, games[i].most_textures);
+        most.cached = std::max(most.cached, games[i].cached);
+        most.objects = std::max(most.objects, games[i].objects);
+        most.tasks = std::max(most.tasks, games[i].tasks);
       }
       for (size_t i = kSettled; i < games.size(); ++i) {
         const autoplay::GameFigures& f = games[i];
-        EXPECT_LE(f.textures, base.textures) << "textures alive after game " << f.game;
-        EXPECT_LE(f.cached, base.cached) << "cached images after game " << f.game;
-        EXPECT_LE(f.objects, base.objects) << "scene objects after game " << f.game;
-        EXPECT_LE(f.tasks, base.tasks) << "running frame tasks after game " << f.game;
+        EXPECT_LE(f.textures, most.textures) << "textures alive after game " << f.game;
+        EXPECT_LE(f.most_textures, most.most_textures) << "textures alive during game " << f.game;
+        EXPECT_LE(f.cached, most.cached) << "cached images after game " << f.game;
+        EXPECT_LE(f.objects, most.objects) << "scene objects after game " << f.game;
+        EXPECT_LE(f.tasks, most.tasks) << "running frame tasks after game " << f.game;
       }
       const autoplay::Spread s = autoplay::resident_spread(games, kSettled);
       double total = 0;

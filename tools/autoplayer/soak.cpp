@@ -8,15 +8,36 @@
 #include "engine/core/world.h"
 #include "engine/render/resources.h"
 #include "engine/render/texture.h"
+#include "gallery/ScreenshotManager.h"
 
 namespace autoplay {
 
-std::vector<GameFigures> soak(Player& p, const SoakDef& def, const std::function<void(const GameFigures&)>& each) {
+namespace {
+// The autoplay player, keeping the most textures alive at the end of a frame.
+class CountingPlayer : public Player {
+ public:
+  using Player::Player;
+  void step(int n = 1) override {
+    for (int i = 0; i < n; ++i) {
+      Player::step(1);
+      most_textures = std::max(most_textures, eng::Texture::live_count());
+    }
+  }
+  size_t most_textures = 0;
+};
+
+size_t stored_photos() { return ScreenshotManager::Instance().GetSavedScreenshotsWrapperFromStore().savedScreenshots.size(); }
+}  // namespace
+
+std::vector<GameFigures> soak(eng::World& w, eng::Renderer* r, const SoakDef& def,
+                              const std::function<void(const GameFigures&)>& each) {
+  CountingPlayer p(w, r, "");
+  p.quiet = true;
   std::vector<GameFigures> out;
-  eng::World& w = p.world();
   for (int game = 1; game <= def.games; ++game) {
     const auto start = std::chrono::steady_clock::now();
     const int loads = w.scene_loads();
+    p.most_textures = 0;
     if (!play_game(p, (game - 1) % 4) || !back_to_menu(p, loads)) {
       std::printf("soak: game %d stopped short\n", game);
       break;
@@ -30,6 +51,8 @@ std::vector<GameFigures> soak(Player& p, const SoakDef& def, const std::function
     f.cached = eng::Resources::cached_count();
     f.objects = w.object_count();
     f.tasks = w.running_task_count();
+    f.most_textures = p.most_textures;
+    f.photos = stored_photos();
     f.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     out.push_back(f);
     if (each) each(f);

@@ -16,21 +16,25 @@ namespace autoplay {
 struct GameFigures {
   int game = 0;  // 1, 2, ...
   platform::ProcessMemory memory;
-  size_t textures = 0;     // eng::Texture::live_count()
-  size_t cached = 0;       // eng::Resources::cached_count()
-  size_t objects = 0;      // World::object_count()
-  size_t tasks = 0;        // World::running_task_count()
-  double seconds = 0;      // wall time of the game
+  size_t textures = 0;       // eng::Texture::live_count()
+  size_t cached = 0;         // eng::Resources::cached_count()
+  size_t objects = 0;        // World::object_count()
+  size_t tasks = 0;          // World::running_task_count()
+  size_t most_textures = 0;  // the most textures alive at the end of any frame of the game
+  size_t photos = 0;         // photos in the store after the game
+  double seconds = 0;        // wall time of the game
 };
 
 struct SoakDef {
   int games = 10;
 };
 
-// Plays `def.games` whole games one after another on the loaded scene, each with the next of the
-// four characters, and calls `each` after every game with its figures. Stops at the first game
-// that stops short (printing why) and returns the figures of the games played.
-std::vector<GameFigures> soak(Player& p, const SoakDef& def, const std::function<void(const GameFigures&)>& each = {});
+// Plays `def.games` whole games one after another on the loaded scene of `w`, each with the next
+// of the four characters, drawing with `r` (if any) the frames the autoplay pictures (no files are
+// written), and calls `each` after every game with its figures. Stops at the first game that stops
+// short (printing why) and returns the figures of the games played.
+std::vector<GameFigures> soak(eng::World& w, eng::Renderer* r, const SoakDef& def,
+                              const std::function<void(const GameFigures&)>& each = {});
 
 // "min .. max" of the resident memory over games [from, end), and its largest rise over the
 // resident memory of game `from` as a fraction (0.03: 3 %).
