@@ -2,6 +2,7 @@
 #include "gallery/C_MG_Gallery.h"
 
 #include "engine/platform/screen.h"
+#include "engine/platform/services.h"
 #include "engine/render/camera.h"
 #include "engine/render/sprite.h"
 #include "gallery/ScreenshotManager.h"
@@ -27,6 +28,8 @@ void C_MG_Gallery::f_Init() {
   set_object_active(c_ButtonShare, false);
   f_Deactivate();
 }
+
+void C_MG_Gallery::on_screen_resize() { place_anchors(); }
 
 void C_MG_Gallery::place_anchors() {
   eng::Camera* cam = eng::Camera::main();
@@ -255,7 +258,7 @@ void C_MG_Gallery::ShareScreenshot() {
   const int32_t index = selected_index();
   if (zoomClosing_ || index < 0) return;
   const std::optional<std::string> path = ScreenshotManager::Instance().GetScreenshotPath(index, sortingTag);
-  if (!path || !share) return;
+  if (!path || !platform::is_android() || !share) return;
   share->ShareImage(*path, shareMessage);
 }
 

@@ -31,15 +31,6 @@ class ZoomButtonPort : public ButtonPort {
   virtual void f_DiactivButton(std::function<void()> onAnimEnd) = 0;
 };
 
-// The character variants the first level shows: each one's sorting tag and gallery icon.
-class GalleryVariantsPort {
- public:
-  virtual ~GalleryVariantsPort() = default;
-  virtual int32_t VariantCount() const = 0;
-  virtual std::string VariantSortingTag(int32_t index) const = 0;
-  virtual eng::TexturePtr VariantGalleryIcon(int32_t index) const = 0;
-};
-
 // Hands a photo file and a message to the device's share function.
 class SharePort {
  public:
@@ -69,7 +60,7 @@ class C_MG_Gallery : public eng::Component, public ControllerPort, public Galler
   eng::Ref<C_PhotoFrame> selectedPhotoFrame;
   eng::Ref<C_GameMananger> gameManager;  // its preloader fade-out ends the opening
   Link<SharePort> share;                 // none where the platform has no share function
-  std::string shareMessage;              // the text shared with a photo
+  std::string shareMessage;              // the text shared with a photo (share_message())
   static inline eng::Ref<C_MG_Gallery> mc_this;
 
   InitOrder init_order() const override { return InitOrder::Gallery; }
@@ -78,6 +69,8 @@ class C_MG_Gallery : public eng::Component, public ControllerPort, public Galler
   // Opens on the first level, page 1, and brings the controls in.
   void f_Activate() override;
   void f_Deactivate();
+  // A new screen size: the anchors move to the new corner, bottom and centre.
+  void on_screen_resize() override;
   void f_Hide();
   void f_Back();
   void NextPage();

@@ -81,16 +81,8 @@ Task C_MG_Meny::IEDeactivateButtonsAndOpenGallery() {
   sound_and_play_away();
   C_GameMananger* gm = C_GameMananger::mc_this.get();
   if (gm) co_await eng::wait_task(gm->start_task("IEStartPreloader", gm->IEStartPreloader()));
-  if (c_gallery) {
-    f_DiactivLevel();
-    c_gallery->f_Activate();
-    co_return;
-  }
-  // A build without a gallery: the menu stays up under the black, fades back in and brings its
-  // buttons back, so the player is never left on a black screen with the gate shut.
-  if (gm) co_await eng::wait_task(gm->start_task("IEHidePreloaderWithOutActivateGame",
-                                                 gm->IEHidePreloaderWithOutActivateGame()));
-  start_task("IEActivButton", IEActivButton());
+  f_DiactivLevel();
+  if (c_gallery) c_gallery->f_Activate();
 }
 
 void C_MG_Meny::f_DiactivLevel() {

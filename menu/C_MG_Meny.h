@@ -20,7 +20,7 @@ class C_MG_Meny : public eng::Component, public ControllerPort, public MenuPort 
   eng::Ref<eng::GameObject> mg_bg;           // the menu's background and decoration layer
   eng::Ref<eng::GameObject> mt_leftAnchor;   // placed at the screen's top-left corner
   eng::Ref<eng::GameObject> mt_rightAnchor;  // placed at the top-right corner, 9 units before the camera
-  Link<GalleryPort> c_gallery;               // the gallery (set in the scene), or none in a build without one
+  Link<GalleryPort> c_gallery;               // the gallery (set in the scene)
   static inline eng::Ref<C_MG_Meny> mc_this;
 
   InitOrder init_order() const override { return InitOrder::Menu; }
@@ -35,8 +35,8 @@ class C_MG_Meny : public eng::Component, public ControllerPort, public MenuPort 
   void StartGame();
   eng::Task IEDeactivateButtonsAndStartGame();
   void OpenGallery();
-  // Buttons out, fade to black, menu hidden, then the gallery's f_Activate. In a build without a
-  // gallery the menu fades back in instead and its buttons slide in again.
+  // Buttons out, fade to black, menu hidden, then the gallery's f_Activate (which fades the
+  // screen in again).
   eng::Task IEDeactivateButtonsAndOpenGallery();
   // Stops the intro where it is and hides mg_bg.
   void f_DiactivLevel() override;

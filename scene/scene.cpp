@@ -20,6 +20,7 @@ void build_scene(eng::World& world) {
   build_paint(ctx);
   build_adornments(ctx);
   build_photo(ctx);
+  build_gallery(ctx);
   // What the old scene freed and the new one did not take back goes back to the system.
   platform::release_free_memory();
 }

@@ -44,6 +44,7 @@ void build_panels(SceneContext& ctx);   // the tool panels of the workshop steps
 void build_paint(SceneContext& ctx);    // instruments, swatches, patterns and ornaments on their panels
 void build_adornments(SceneContext& ctx);  // henna and rings on the hand, bound to their panels
 void build_photo(SceneContext& ctx);    // the photo capture: its camera, the photo frame
+void build_gallery(SceneContext& ctx);  // the gallery: frames, its buttons; the menu's way in
 
 // The step-3 panel's first henna item: the skin colours come before it.
 inline constexpr int kHennaFirstItem = 4;

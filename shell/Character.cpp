@@ -75,3 +75,13 @@ std::string Character::GetSelectedCharacterVariantTag() const {
   if (characterVariants.empty()) return {};
   return selected().ScreenshotSaveSortingTag();
 }
+
+std::string Character::VariantSortingTag(int32_t index) const {
+  if (index < 0 || index >= VariantCount()) return {};
+  return characterVariants[static_cast<size_t>(index)]->ScreenshotSaveSortingTag();
+}
+
+eng::TexturePtr Character::VariantGalleryIcon(int32_t index) const {
+  if (index < 0 || index >= VariantCount()) return nullptr;
+  return characterVariants[static_cast<size_t>(index)]->ScreenshotsGalleryIcon();
+}

@@ -14,7 +14,7 @@
 #include "shell/CharacterVariant.h"
 #include "shell/ports.h"
 
-class Character : public eng::Component, public CharacterPort, public SortingTagSource {
+class Character : public eng::Component, public CharacterPort, public SortingTagSource, public GalleryVariantsPort {
  public:
   std::vector<CharacterVariantPtr> characterVariants;  // the index is the character's number
   eng::Ref<eng::GameObject> background;                // shown behind the character
@@ -41,6 +41,10 @@ class Character : public eng::Component, public CharacterPort, public SortingTag
   void Deactivate() override;
   // The sorting tag of the chosen variant (photos are stored under it).
   std::string GetSelectedCharacterVariantTag() const override;
+  // The gallery's view of the variants: a number out of range gives an empty tag and no picture.
+  int32_t VariantCount() const override { return static_cast<int32_t>(characterVariants.size()); }
+  std::string VariantSortingTag(int32_t index) const override;
+  eng::TexturePtr VariantGalleryIcon(int32_t index) const override;
 
  private:
   const CharacterVariant& selected() const;

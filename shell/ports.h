@@ -4,11 +4,13 @@
 // reference to a component seen through one of its interfaces; the scene sets each one once.
 #pragma once
 #include <cassert>
+#include <cstdint>
 #include <string>
 
 #include "engine/core/object.h"
 #include "engine/core/world.h"
 #include "engine/core/task.h"
+#include "engine/render/texture.h"
 
 // Order in which the game manager initialises the controllers at scene start.
 enum class InitOrder {
@@ -66,6 +68,16 @@ class SortingTagSource {
  public:
   virtual ~SortingTagSource() = default;
   virtual std::string GetSelectedCharacterVariantTag() const = 0;
+};
+
+// What the gallery needs from the character presenter: its variants, each one's sorting tag (the
+// photos' tag) and its gallery picture, by the variant's number.
+class GalleryVariantsPort {
+ public:
+  virtual ~GalleryVariantsPort() = default;
+  virtual int32_t VariantCount() const = 0;
+  virtual std::string VariantSortingTag(int32_t index) const = 0;
+  virtual eng::TexturePtr VariantGalleryIcon(int32_t index) const = 0;
 };
 
 class RingPort {

@@ -14,6 +14,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/image.h"
 #include "engine/render/renderer.h"
+#include "engine/render/resources.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/ui/image.h"
 #include "hand/C_Finger.h"
@@ -125,7 +126,7 @@ TEST_F(CharacterTest, TheStepZeroItemsShowTheFacesAndChooseByIndex) {
     ASSERT_TRUE(go);
     GameObject* picture = go->find_child("Picture");
     ASSERT_TRUE(picture && picture->get<ui::Image>() && picture->get<ui::Image>()->sprite);
-    EXPECT_EQ(picture->get<ui::Image>()->sprite->texture, variant(k).ScreenshotsGalleryIcon());
+    EXPECT_EQ(picture->get<ui::Image>()->sprite->texture, Resources::texture(art::kCharacterIcon[k]));
     ASSERT_TRUE(h.press(item));
     EXPECT_EQ(ch->selectedCharacterVariantIndex, k);
     EXPECT_EQ(body().skeleton()->data_ptr(), variant(k).CharacterAnimationSkeleton());

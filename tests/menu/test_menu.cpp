@@ -1,5 +1,5 @@
 // Main menu: the buttons' slides, keys, clicks and actions, the two ways out (workshop and
-// gallery, also when the build has no gallery), the sound switch across a game and a reload, the
+// gallery), the sound switch across a game and a reload, the
 // background fitted to portrait and landscape screens, the intro's entries, idle loops and brush,
 // and screenshots of the menu at rest and mid-intro.
 #include <gtest/gtest.h>
@@ -225,37 +225,6 @@ TEST(MenuGallery, OpensTheGalleryOnceTheScreenIsBlackAndTheMenuHidden) {
   EXPECT_EQ(C_GameMananger::mc_this->running_count("IEStartGame"), 0);
   h.run_seconds(3);
   EXPECT_EQ(gallery->activations, 1);
-}
-
-// Until the gallery exists the menu must not strand the player: after the fade it comes back
-// with its buttons and an open gate. Pressing Gallery again goes round the same way.
-TEST_F(Menu, WithoutAGalleryTheMenuFadesBackAndAcceptsPressesAgain) {
-  settle();
-  for (int round = 0; round < 2; ++round) {
-    SCOPED_TRACE(round);
-    ASSERT_TRUE(h.press("ButtonGallery"));
-    float darkest = 0;
-    bool left = false;
-    ASSERT_TRUE(h.run_until(
-        [&] {
-          darkest = std::max(darkest, overlay_alpha());
-          left |= local("ButtonPlay").y > 1.2f;
-          return darkest >= 1 && gate() && !manager().mh_preloader->active_self();
-        },
-        6));
-    EXPECT_TRUE(left) << "the buttons went away first";
-    EXPECT_TRUE(menu().mg_bg->active_self());
-    EXPECT_EQ(overlay_alpha(), 0.f);
-    EXPECT_GT(menu().c_menyAnimation->running_count(), 0) << "the intro keeps playing";
-    h.run_seconds(1.6f);
-    EXPECT_FLOAT_EQ(local("ButtonPlay").y, -0.2f);
-    EXPECT_NEAR(world_pos("ButtonSound").x, 0.f, 1e-4f);
-    EXPECT_FLOAT_EQ(local("ButtonGallery").x, -0.5f * h.world.find_by_name("ButtonGallery")->transform.parent()->position().x);
-  }
-  EXPECT_EQ(AdsPlugin::InterstitialRequests(), 2);
-  // And Play still leads into the workshop.
-  ASSERT_TRUE(h.press("ButtonPlay"));
-  EXPECT_TRUE(h.run_until([] { return log_has("IEDonePreloader"); }, 4));
 }
 
 // --- the sound switch ----------------------------------------------------------------------------

@@ -1,6 +1,8 @@
 // Autoplay: plays two whole games headless, each with another character, at a fixed 60 fps step
 // through the real input path, prints "phase NAME" and writes NAME.png for every phase it reaches
-// (the second game's with "-2"), then prints the engine log. Later games play on unpictured until
+// (the second game's with "-2"); plays on unpictured with the first character until its photos
+// fill more than a gallery page, then opens the gallery (pictured) and goes home; then prints the
+// engine log. Later games play on unpictured until
 // five minutes of play have passed on the application clock, the first play-time milestone. Exits non-zero when a game stops short of where it should go.
 //
 //   build/tools/autoplay OUT_DIR [--width W --height H] [--test-ads]
@@ -47,6 +49,15 @@ int main(int argc, char** argv) {
   }
   autoplay::Player unpictured(*game->world, nullptr, "");
   unpictured.quiet = true;
+  // More games with the first character, until its photos fill more than one gallery page; then
+  // the gallery, pictured: the characters, that character's two pages, a zoom, a delete, home.
+  constexpr int kGalleryCharacter = 1;
+  while (ok && autoplay::photo_count(unpictured, kGalleryCharacter) <= autoplay::gallery_page_size(unpictured)) {
+    const int loads = game->world->scene_loads();
+    ok = autoplay::play_game(unpictured, kGalleryCharacter) && autoplay::back_to_menu(unpictured, loads);
+    if (ok) std::printf("game %d played\n", ++games);
+  }
+  ok = ok && autoplay::visit_gallery(player, kGalleryCharacter);
   while (ok && real_time_since_startup() < 5 * 60) {
     const int loads = game->world->scene_loads();
     ok = autoplay::play_game(unpictured, games % 4) && autoplay::back_to_menu(unpictured, loads);

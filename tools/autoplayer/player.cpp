@@ -8,7 +8,9 @@
 #include "engine/input/input.h"
 #include "engine/render/camera.h"
 #include "engine/ui/canvas.h"
+#include "gallery/C_MG_Gallery.h"
 #include "gallery/C_ScreenchotPhoto.h"
+#include "gallery/ScreenshotManager.h"
 #include "hand/C_Finger.h"
 #include "hand/C_MG_FingerController.h"
 #include "nailart/C_Decor.h"
@@ -371,6 +373,70 @@ bool play_game(Player& p, int character) {
   p.phase("photo");
   if (!p.wait_for([&] { return !frame->active_self(); }, 8)) return fail("the ending did not start");
   return play_ending(p, p.world());
+}
+
+// ---- the gallery ----
+
+namespace {
+// The gallery's page refresh and entry have ended, the gate is open and the slides are done.
+bool gallery_settled(Player& p, float seconds = 6) {
+  auto settled = [] {
+    C_MG_Gallery* g = C_MG_Gallery::mc_this.get();
+    return g && g->mg_bg && g->mg_bg->active_self() && !g->blockSwitchPage && game_state().m_activButton &&
+           g->running_count("IEActivButton") == 0 && g->running_count("IEZoomInAnim") == 0 &&
+           g->running_count("IEZoomOutAnim") == 0;
+  };
+  const bool ok = p.wait_for(settled, seconds);
+  if (ok) p.step(frames_in(1.1f));  // the buttons' slides end
+  return ok;
+}
+}  // namespace
+
+int photo_count(Player& p, int character) {
+  Character* c = p.world().find_component<Character>();
+  if (!c || character < 0 || character >= c->VariantCount()) return 0;
+  return ScreenshotManager::Instance().GetScreenshotCount(c->VariantSortingTag(character));
+}
+
+int gallery_page_size(Player& p) {
+  C_MG_Gallery* g = p.world().find_component<C_MG_Gallery>();
+  return g ? static_cast<int>(g->photosFrames.size()) : 0;
+}
+
+bool visit_gallery(Player& p, int character) {
+  if (!p.wait_for([] { return C_Variable::mc_this && game_state().m_activButton; }, 3)) return fail("no menu");
+  p.step(120);
+  if (!p.press("ButtonGallery")) return fail("no Gallery button");
+  if (!gallery_settled(p)) return fail("the gallery did not open");
+  C_MG_Gallery* g = C_MG_Gallery::mc_this.get();
+  const int frames = static_cast<int>(g->photosFrames.size());
+  if (character >= frames) return fail("the character is not on the gallery's first page");
+  p.phase("gallery");
+  const int photos = photo_count(p, character);
+  if (photos <= frames) return fail("too few photos for a second page");
+  if (!p.press("GalleryFrame_" + std::to_string(character))) return fail("no frame for the character");
+  if (!gallery_settled(p) || g->galleryState != GalleryState::Screenshots || g->currentPage != 1)
+    return fail("the character's photos did not show");
+  p.phase("gallery-tag");
+  if (!p.press("GalleryNext")) return fail("no next page button");
+  if (!gallery_settled(p) || g->currentPage != 2) return fail("page 2 did not show");
+  p.phase("gallery-page-2");
+  if (!p.press("GalleryFrame_0")) return fail("no photo on page 2");
+  if (!gallery_settled(p) || !g->selectedPhotoFrame) return fail("the photo did not zoom");
+  p.phase("gallery-zoom");
+  if (!p.press("GalleryDelete")) return fail("no delete button");
+  if (!gallery_settled(p) || g->selectedPhotoFrame) return fail("the zoom did not end");
+  if (photo_count(p, character) != photos - 1) return fail("the delete did not remove exactly one photo");
+  p.phase("gallery-deleted");
+  if (!p.press("GalleryBack")) return fail("no back button");
+  if (!gallery_settled(p) || g->galleryState != GalleryState::Tags) return fail("back did not show the characters");
+  const int loads = p.world().scene_loads();
+  if (!p.press("GalleryHome")) return fail("no home button");
+  if (!p.wait_for([&] { return p.world().scene_loads() > loads; }, 4)) return fail("home did not reload the scene");
+  if (!p.wait_for([] { return C_Variable::mc_this && game_state().m_activButton; }, 3)) return fail("no menu after the gallery");
+  p.step(240);
+  p.phase("menu");
+  return true;
 }
 
 bool back_to_menu(Player& p, int scene_loads_before) {

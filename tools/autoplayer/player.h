@@ -65,4 +65,14 @@ bool play_game(Player& p, int character = -1);
 // menu of the reloaded scene; false (with a printed reason) if it does not come.
 bool back_to_menu(Player& p, int scene_loads_before);
 
+// The gallery, from the menu of a fresh scene to its reload: opens it ("gallery"), picks character
+// `character` ("gallery-tag"), turns to page 2 ("gallery-page-2"), zooms its first photo
+// ("gallery-zoom"), deletes it ("gallery-deleted"), goes back to the characters and home, and waits
+// for the menu of the reloaded scene ("menu"). The character needs more photos than a page holds.
+// False (with a printed reason) if it stops short.
+bool visit_gallery(Player& p, int character);
+// How many photos character `character` has in the store, and how many the gallery shows a page.
+int photo_count(Player& p, int character);
+int gallery_page_size(Player& p);
+
 }  // namespace autoplay
