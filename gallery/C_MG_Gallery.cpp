@@ -89,6 +89,10 @@ int32_t C_MG_Gallery::GetTotalPages() const {
 }
 
 void C_MG_Gallery::UpdateGallery() {
+  // The page shown before lets its pictures go before the next ones are read, so two pages of
+  // full-size photos are never held at once.
+  for (const auto& f : photosFrames)
+    if (eng::SpriteRenderer* photo = f ? f->Photo() : nullptr) photo->sprite = nullptr;
   const int32_t count = item_count();
   if (count == 0) {
     for (const auto& f : photosFrames)

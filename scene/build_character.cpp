@@ -10,7 +10,6 @@
 //     Confetti                   SkeletonAnimation: the burst, played once
 #include <algorithm>
 #include <memory>
-#include <string>
 
 #include "art_layout.h"
 #include "engine/anim/skeleton_animation.h"
@@ -31,15 +30,6 @@ constexpr int kOrderCharacter = 50;  // within kStage: above the hand and its na
 constexpr int kOrderSparkles = 60;
 constexpr int kOrderConfetti = 70;
 constexpr float kBackdropWidth = 1.125f, kBackdropHeight = 2.f;  // the menu sky, world units at scale 1
-
-// The character's portrait for the gallery, "Gallery/Icon/<Name>" (the name its skeleton has);
-// the step-0 panel's face while that picture is missing.
-TexturePtr gallery_icon(int i) {
-  const std::string skeleton = art::kCharacterSkeleton[i];
-  const std::string name = skeleton.substr(skeleton.rfind('/') + 1);
-  if (TexturePtr t = Resources::texture("Gallery/Icon/" + name)) return t;
-  return Resources::texture(art::kCharacterIcon[i]);
-}
 }  // namespace
 
 void build_character(SceneContext& ctx) {
@@ -56,7 +46,7 @@ void build_character(SceneContext& ctx) {
     d.animationPosition = {art::kCharacterGreetPosition.x, art::kCharacterGreetPosition.y, -0.2f};
     d.skinColor = {art::kCharacterSkin[i][0], art::kCharacterSkin[i][1], art::kCharacterSkin[i][2], 1};
     d.screenshotSaveSortingTag = art::kCharacterTag[i];
-    d.screenshotsGalleryIcon = gallery_icon(i);
+    d.screenshotsGalleryIcon = Resources::texture(art::kGalleryIconSprite[i]);  // the gallery's portrait
     character->characterVariants.push_back(std::make_shared<CharacterVariant>(std::move(d)));
   }
 

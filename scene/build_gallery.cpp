@@ -43,13 +43,11 @@ using namespace eng;
 namespace {
 
 constexpr int kFrames = 4;  // pictures a page
-constexpr const char* kBackgroundArt = "Gallery/Background";
-constexpr const char* kCardArt = "Gallery/FrameCard";
-constexpr const char* kWindowArt = "Gallery/FrameWindow";
-constexpr int kWindowPixels = 360;  // the photo window: every picture takes this size
-// The card around the window, at the art's 640 pixels a unit: 440 x 520, the window 40 px in
-// from the top and the sides, so its middle lies 40 px above the card's.
-constexpr float kCardWidth = 440.f / 640, kCardHeight = 520.f / 640, kCardBelowWindow = 40.f / 640;
+// The card around the photo window, world units at scale 1; the window's middle lies above the
+// card's.
+constexpr float kCardWidth = art::kGalleryFrameCardWidthPx / art::kGalleryPpu;
+constexpr float kCardHeight = art::kGalleryFrameCardHeightPx / art::kGalleryPpu;
+constexpr float kCardBelowWindow = art::kGalleryPhotoWindowCentre.y;
 
 // Sorting orders in the gallery's layer, back to front.
 constexpr int kOrderBg = 0;
@@ -74,19 +72,13 @@ SpriteRenderer* add_sprite(GameObject* go, SpritePtr sprite, int order) {
   return r;
 }
 
-// A picture of the gallery, or the stand-in while its art is missing.
-SpritePtr picture(const char* path, const char* stand_in) {
-  SpritePtr s = Resources::sprite(path);
-  return s || !stand_in ? s : Resources::sprite(stand_in);
-}
-
-// The photo window must have its pixel size even without its art: it sizes every picture.
+// The photo window keeps its pixel size even if its picture is missing: it sizes every photo.
 SpritePtr window_sprite() {
-  if (SpritePtr s = Resources::sprite(kWindowArt)) return s;
-  TexturePtr t = Texture::create(kWindowPixels, kWindowPixels, "gallery-window");
+  if (SpritePtr s = Resources::sprite(art::kGalleryFrameWindowSprite)) return s;
+  TexturePtr t = Texture::create(art::kGalleryFrameWindowPx, art::kGalleryFrameWindowPx, "gallery-window");
   for (auto& b : t->pixels().rgba) b = 255;
   t->mark_dirty();
-  return Sprite::from_texture(t, 640, {0.5f, 0.5f});
+  return Sprite::from_texture(t, art::kGalleryPpu, {0.5f, 0.5f});
 }
 
 // Fits the gallery to the screen whenever it opens or the screen changes shape: the background
@@ -105,7 +97,7 @@ class GalleryLayout : public Component {
   float cardBelowWindow = kCardBelowWindow;
 
   void on_enable() override {
-    if (SpriteRenderer* bg = background.get(); bg && !bg->sprite) bg->sprite = picture(kBackgroundArt, nullptr);
+    if (SpriteRenderer* bg = background.get(); bg && !bg->sprite) bg->sprite = Resources::sprite(art::kGalleryBackgroundSprite);
     layout();
   }
   void on_screen_resize() override { layout(); }
@@ -179,7 +171,7 @@ B* make_button(World& w, const char* name, GameObject* parent, Vec3 at, SpritePt
   if constexpr (std::is_base_of_v<C_GalleryPageButton, B>) {
     b->spriteRenderer = r;
     b->interactableColor = Color::white();
-    b->nonInteractableColor = {0.78f, 0.74f, 0.84f, 0.55f};  // greyed lilac, see-through
+    b->nonInteractableColor = {0.72f, 0.68f, 0.8f, 0.8f};  // dimmed lilac grey, a little see-through
     b->Interactable(false);
   }
   return b;
@@ -222,7 +214,7 @@ void build_gallery(SceneContext& ctx) {
 
   GameObject* grid = w.create("GalleryGrid", centre);
   layout->grid = grid;
-  const SpritePtr card = picture(kCardArt, "Sprite/Photo/Frame");
+  const SpritePtr card = Resources::sprite(art::kGalleryFrameCardSprite);
   const SpritePtr window = window_sprite();
   for (int i = 0; i < kFrames; ++i) {
     GameObject* slot = w.create("GallerySlot_" + std::to_string(i), grid);
@@ -231,9 +223,7 @@ void build_gallery(SceneContext& ctx) {
     frame->frameSR = add_sprite(f, window, kOrderFrame);
     GameObject* c = w.create("Card", f);
     c->transform.local_position = {0, -kCardBelowWindow, 0.002f};
-    SpriteRenderer* card_r = add_sprite(c, card, kOrderFrame);
-    if (const Vec2 s = card_r->world_size(); s.x > 0)  // the stand-in card is larger
-      c->transform.local_scale = {kCardWidth / s.x, kCardHeight / s.y, 1};
+    add_sprite(c, card, kOrderFrame);
     GameObject* p = w.create("Photo", f);
     p->transform.local_position = {0, 0, -0.001f};
     frame->photo = add_sprite(p, nullptr, kOrderFrame);
@@ -249,25 +239,21 @@ void build_gallery(SceneContext& ctx) {
   }
 
   g->c_buttonHome = make_button<C_ButtonGalleryHome>(w, "GalleryHome", left, {-0.2f, kLeftButtonY, 0},
-                                                     picture("Gallery/Button/Home", art::kHomeButton), g);
+                                                     Resources::sprite(art::kGalleryHomeButton), g);
   g->c_buttonBack = make_button<C_ButtonGalleryBack>(w, "GalleryBack", left, {-0.2f, kLeftButtonY, 0},
-                                                     picture("Gallery/Button/Back", art::kBackButton), g);
+                                                     Resources::sprite(art::kGalleryBackButton), g);
   GameObject* row = w.create("GalleryRow", down);
   row->transform.local_position = {0, -kRowBelowAnchor, 0};
   layout->row = row;
   const Vec3 below{0, -0.5f, 0};
-  SpritePtr prev_art = Resources::sprite("Gallery/Button/Prev");
-  const bool mirrored = !prev_art;  // the stand-in: Next, mirrored
-  if (mirrored) prev_art = Resources::sprite(art::kNextButton);
-  auto* prev = make_button<C_ButtonPrevPage>(w, "GalleryPrev", row, below, prev_art, g);
-  prev->spriteRenderer->flip_x = mirrored;
-  auto* next = make_button<C_ButtonNextPage>(w, "GalleryNext", row, below, picture("Gallery/Button/Next", art::kNextButton), g);
+  auto* prev = make_button<C_ButtonPrevPage>(w, "GalleryPrev", row, below, Resources::sprite(art::kGalleryPrevButton), g);
+  auto* next = make_button<C_ButtonNextPage>(w, "GalleryNext", row, below, Resources::sprite(art::kGalleryNextButton), g);
   g->c_ButtonPrevPage = prev;
   g->c_ButtonNextPage = next;
   layout->pageButtons = {Ref<GameObject>(&prev->game_object()), Ref<GameObject>(&next->game_object())};
-  auto* close = make_button<C_ButtonClose>(w, "GalleryClose", row, below, picture("Gallery/Button/Close", art::kBackButton), g);
-  auto* del = make_button<C_ButtonDelete>(w, "GalleryDelete", row, below, picture("Gallery/Button/Delete", art::kExitButton), g);
-  auto* share_b = make_button<C_ButtonShare>(w, "GalleryShare", row, below, picture("Gallery/Button/Share", art::kMoreGamesButton), g);
+  auto* close = make_button<C_ButtonClose>(w, "GalleryClose", row, below, Resources::sprite(art::kGalleryCloseButton), g);
+  auto* del = make_button<C_ButtonDelete>(w, "GalleryDelete", row, below, Resources::sprite(art::kGalleryDeleteButton), g);
+  auto* share_b = make_button<C_ButtonShare>(w, "GalleryShare", row, below, Resources::sprite(art::kGalleryShareButton), g);
   g->c_ButtonClose = close;
   g->c_ButtonDelete = del;
   g->c_ButtonShare = share_b;

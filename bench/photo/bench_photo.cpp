@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench/png/libpng_encode.h"
+#include "bench/thread_time.h"
 #include "engine/core/engine.h"
 #include "engine/storage/files.h"
 #include "gallery/C_ScreenchotPhoto.h"
@@ -27,23 +28,7 @@ namespace {
 constexpr double kTargetMs = 50;
 constexpr int kRuns = 21;
 
-double thread_ms() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
-}
-
-double median_ms(const std::function<void()>& frame) {
-  frame();  // warm-up
-  std::vector<double> ms;
-  for (int i = 0; i < kRuns; ++i) {
-    const double t0 = thread_ms();
-    frame();
-    ms.push_back(thread_ms() - t0);
-  }
-  std::sort(ms.begin(), ms.end());
-  return ms[ms.size() / 2];
-}
+double median_ms(const std::function<void()>& frame) { return bench::median_thread_ms(frame, kRuns); }
 
 }  // namespace
 
