@@ -57,6 +57,10 @@ int main(int argc, char** argv) {
     ok = autoplay::play_game(unpictured, kGalleryCharacter) && autoplay::back_to_menu(unpictured, loads);
     if (ok) std::printf("game %d played\n", ++games);
   }
+  if (ok && autoplay::photo_count(unpictured, kGalleryCharacter) <= autoplay::gallery_page_size(unpictured)) {
+    std::printf("autoplay stopped: the photos do not fill a second gallery page\n");
+    ok = false;
+  }
   ok = ok && autoplay::visit_gallery(player, kGalleryCharacter);
   while (ok && real_time_since_startup() < 5 * 60) {
     const int loads = game->world->scene_loads();

@@ -413,21 +413,25 @@ bool visit_gallery(Player& p, int character) {
   if (character >= frames) return fail("the character is not on the gallery's first page");
   p.phase("gallery");
   const int photos = photo_count(p, character);
-  if (photos <= frames) return fail("too few photos for a second page");
   if (!p.press("GalleryFrame_" + std::to_string(character))) return fail("no frame for the character");
   if (!gallery_settled(p) || g->galleryState != GalleryState::Screenshots || g->currentPage != 1)
     return fail("the character's photos did not show");
   p.phase("gallery-tag");
-  if (!p.press("GalleryNext")) return fail("no next page button");
-  if (!gallery_settled(p) || g->currentPage != 2) return fail("page 2 did not show");
-  p.phase("gallery-page-2");
-  if (!p.press("GalleryFrame_0")) return fail("no photo on page 2");
-  if (!gallery_settled(p) || !g->selectedPhotoFrame) return fail("the photo did not zoom");
-  p.phase("gallery-zoom");
-  if (!p.press("GalleryDelete")) return fail("no delete button");
-  if (!gallery_settled(p) || g->selectedPhotoFrame) return fail("the zoom did not end");
-  if (photo_count(p, character) != photos - 1) return fail("the delete did not remove exactly one photo");
-  p.phase("gallery-deleted");
+  // The zoom and the delete happen on the last page: page 2 when there is one.
+  if (photos > frames) {
+    if (!p.press("GalleryNext")) return fail("no next page button");
+    if (!gallery_settled(p) || g->currentPage != 2) return fail("page 2 did not show");
+    p.phase("gallery-page-2");
+  }
+  if (photos > 0) {
+    if (!p.press("GalleryFrame_0")) return fail("no photo to zoom");
+    if (!gallery_settled(p) || !g->selectedPhotoFrame) return fail("the photo did not zoom");
+    p.phase("gallery-zoom");
+    if (!p.press("GalleryDelete")) return fail("no delete button");
+    if (!gallery_settled(p) || g->selectedPhotoFrame) return fail("the zoom did not end");
+    if (photo_count(p, character) != photos - 1) return fail("the delete did not remove exactly one photo");
+    p.phase("gallery-deleted");
+  }
   if (!p.press("GalleryBack")) return fail("no back button");
   if (!gallery_settled(p) || g->galleryState != GalleryState::Tags) return fail("back did not show the characters");
   const int loads = p.world().scene_loads();

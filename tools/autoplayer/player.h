@@ -66,10 +66,10 @@ bool play_game(Player& p, int character = -1);
 bool back_to_menu(Player& p, int scene_loads_before);
 
 // The gallery, from the menu of a fresh scene to its reload: opens it ("gallery"), picks character
-// `character` ("gallery-tag"), turns to page 2 ("gallery-page-2"), zooms its first photo
-// ("gallery-zoom"), deletes it ("gallery-deleted"), goes back to the characters and home, and waits
-// for the menu of the reloaded scene ("menu"). The character needs more photos than a page holds.
-// False (with a printed reason) if it stops short.
+// `character` ("gallery-tag"), turns to page 2 if the character has one ("gallery-page-2"), zooms
+// the first photo there ("gallery-zoom") and deletes it ("gallery-deleted") if there is one, goes
+// back to the characters and home, and waits for the menu of the reloaded scene ("menu"). False
+// (with a printed reason) if it stops short.
 bool visit_gallery(Player& p, int character);
 // How many photos character `character` has in the store, and how many the gallery shows a page.
 int photo_count(Player& p, int character);
