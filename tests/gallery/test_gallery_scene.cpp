@@ -12,7 +12,10 @@
 
 #include "build_settings.h"
 #include "engine/core/log.h"
+#include "engine/physics/collider.h"
 #include "engine/platform/services.h"
+#include "engine/render/camera.h"
+#include "engine/render/sprite_renderer.h"
 #include "engine/render/sprite.h"
 #include "gallery/C_MG_Gallery.h"
 #include "gallery/ScreenshotManager.h"
@@ -204,6 +207,68 @@ TEST_F(GalleryScene, DeletingTheLastPhotoOfATagLeavesOnlyBack) {
   ASSERT_TRUE(settled(h));
   EXPECT_EQ(controller().galleryState, GalleryState::Tags);
   EXPECT_EQ(shown_frames(), h.world.find_component<Character>()->VariantCount());
+}
+
+// On every screen shape the four cards lie whole on screen, clear of each other, of the top
+// buttons and of the bottom row, and a zoomed card stays on screen above the bottom row.
+TEST(GalleryLayoutShapes, CardsAndButtonsFitEveryScreenShape) {
+  struct Shape {
+    int w, h;
+  };
+  for (const Shape sh : {Shape{1080, 1920}, Shape{1170, 2532}, Shape{1536, 2048}, Shape{1920, 1080}}) {
+    SCOPED_TRACE(std::to_string(sh.w) + "x" + std::to_string(sh.h));
+    test::SceneHarness h(nullptr, {.width = sh.w, .height = sh.h});
+    h.load();
+    h.step();
+    ASSERT_TRUE(at_menu(h));
+    add_photos(0, 1);
+    ASSERT_TRUE(h.press("ButtonGallery"));
+    ASSERT_TRUE(settled(h));
+    // Screen rectangles in pixels.
+    struct Rect {
+      float l, b, r, t;  // left, bottom, right, top
+    };
+    auto card_rect = [&](int i) {
+      GameObject* card = h.world.find_by_name("GalleryFrame_" + std::to_string(i))->find_child("Card");
+      const Vec2 half = card->get<SpriteRenderer>()->world_size() * 0.5f;
+      Rect r{1e9f, 1e9f, -1e9f, -1e9f};
+      for (float sx : {-1.f, 1.f})
+        for (float sy : {-1.f, 1.f}) {
+          const Vec3 s = Camera::main()->world_to_screen(card->transform.transform_point({sx * half.x, sy * half.y, 0}));
+          r = {std::min(r.l, s.x), std::min(r.b, s.y), std::max(r.r, s.x), std::max(r.t, s.y)};
+        }
+      return r;
+    };
+    auto button_rect = [&](const char* name) {
+      GameObject* b = h.world.find_by_name(name);
+      const float half = b->get<BoxCollider2D>()->size.x / 2;
+      const Vec3 lo = Camera::main()->world_to_screen(b->transform.transform_point({-half, -half, 0}));
+      const Vec3 hi = Camera::main()->world_to_screen(b->transform.transform_point({half, half, 0}));
+      return Rect{lo.x, lo.y, hi.x, hi.y};
+    };
+    auto apart = [](Rect a, Rect b) { return a.r <= b.l || b.r <= a.l || a.t <= b.b || b.t <= a.b; };
+    const Rect home = button_rect("GalleryHome"), next = button_rect("GalleryNext"), prev = button_rect("GalleryPrev");
+    for (int i = 0; i < 4; ++i) {
+      const Rect c = card_rect(i);
+      EXPECT_GE(c.l, 0) << i;
+      EXPECT_LE(c.r, sh.w) << i;
+      EXPECT_GE(c.b, 0) << i;
+      EXPECT_LE(c.t, sh.h) << i;
+      EXPECT_TRUE(apart(c, home) && apart(c, next) && apart(c, prev)) << "card " << i << " under a button";
+      for (int j = 0; j < i; ++j) EXPECT_TRUE(apart(c, card_rect(j))) << i << " and " << j;
+    }
+    ASSERT_TRUE(h.press("GalleryFrame_0"));
+    ASSERT_TRUE(settled(h));
+    ASSERT_TRUE(h.press("GalleryFrame_0"));
+    ASSERT_TRUE(settled(h));
+    ASSERT_TRUE(controller().selectedPhotoFrame);
+    const Rect zoomed = card_rect(0), del = button_rect("GalleryDelete");
+    EXPECT_GE(zoomed.l, 0);
+    EXPECT_LE(zoomed.r, sh.w);
+    EXPECT_LE(zoomed.t, sh.h);
+    EXPECT_GE(zoomed.b, del.t - 0.02f * sh.h) << "the zoomed card stands on the bottom row";
+    EXPECT_GT(zoomed.t - zoomed.b, 0.45f * sh.h) << "a zoomed photo fills much of the screen";
+  }
 }
 
 namespace {
