@@ -3,6 +3,7 @@
 
 #include "build_settings.h"
 #include "engine/audio/audio.h"
+#include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/platform/memory.h"
@@ -19,6 +20,10 @@ namespace eng {
 int frames_in(float seconds) { return seconds > 0 ? static_cast<int>(seconds / kFixedStep + 0.5f) : 0; }
 
 Engine::~Engine() {
+  if (window) {
+    const std::string stats = frame_stats.summary();
+    if (!stats.empty()) log(stats);
+  }
   renderer.reset();
   KeyValueStore::close();
   world.reset();
@@ -89,6 +94,9 @@ std::unique_ptr<Engine> boot(const BootDef& def) {
   open_screen(def, *e);
   Input::install(*e->world);
   Audio::attach(*e->world);
+  // After the renderer's hook, which was added first: the moment its frame is on screen.
+  FrameStats* stats = &e->frame_stats;
+  e->world->add_hook(Phase::Render, [stats] { stats->frame(); });
   return e;
 }
 

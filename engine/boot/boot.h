@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/boot/frame_stats.h"
 #include "engine/core/time.h"
 
 namespace eng {
@@ -42,7 +43,8 @@ struct BootDef {
 };
 
 // What boot() made. Destroyed in the order the services depend on each other: the renderer, the
-// store, the world, then the window.
+// store, the world, then the window. Its destruction (the game quitting) first logs the frame-time
+// statistics of the run (FrameStats::summary) when a window drew frames.
 class Engine {
  public:
   Engine() = default;
@@ -54,6 +56,7 @@ class Engine {
   std::unique_ptr<World> world;       // always there
   std::unique_ptr<Renderer> renderer; // none without a window, when not asked for, or on failure
   std::string error;                  // why an asked-for window or renderer is missing; else empty
+  FrameStats frame_stats;             // every frame's end, after the renderer presented it
 
   bool ok() const { return error.empty(); }
 };

@@ -3,10 +3,18 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
 
 #include "engine/audio/audio.h"
 #include "engine/boot/boot.h"
+#include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/platform/screen.h"
@@ -138,6 +146,76 @@ TEST(Boot, AHeadlessWindowDrawsAndPassesItsEventsOn) {
     eng::Input::inject_cancel();
     platform::reset_app_state_for_tests();
   }
+}
+
+// The frame-time figures from known presentation moments.
+TEST(FrameStats, FpsPercentilesAndWorstFromTheIntervals) {
+  using ms = std::chrono::milliseconds;
+  const struct {
+    const char* what;
+    std::vector<int> intervals_ms;
+    double fps, median, p99, worst;
+  } cases[] = {
+      {"steady 20 ms", std::vector<int>(50, 20), 50, 20, 20, 20},
+      // 98 of 16 ms, one of 40 and one of 100: the p99 is the 40 ms one.
+      {"two hitches", [] { std::vector<int> v(98, 16); v.push_back(40); v.push_back(100); return v; }(),
+       100 * 1000.0 / (98 * 16 + 140), 16.1, 40.1, 100},
+      {"one interval of 2 s counts as a second in the histogram", {2000}, 0.5, 1000, 1000, 2000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    eng::FrameStats s;
+    auto t = eng::FrameStats::Clock::time_point{} + std::chrono::hours(1);
+    s.frame(t);
+    for (const int i : c.intervals_ms) s.frame(t += ms(i));
+    EXPECT_EQ(s.frames(), static_cast<int64_t>(c.intervals_ms.size()) + 1);
+    EXPECT_NEAR(s.fps(), c.fps, 1e-6);
+    EXPECT_NEAR(s.percentile_ms(0.5), c.median, 1e-9);
+    EXPECT_NEAR(s.percentile_ms(0.99), c.p99, 1e-9);
+    EXPECT_NEAR(s.worst_ms(), c.worst, 1e-9);
+  }
+  eng::FrameStats one;
+  one.frame();
+  EXPECT_EQ(one.summary(), "") << "a single frame has no interval to report";
+}
+
+// A short headless run, then the engine goes away as when the game quits: its log has the line,
+// with the frames the run drew and figures that fit how it was paced (a frame about every 5 ms).
+TEST(FrameStats, TheEngineLogsThemWhenTheGameQuits) {
+  TempDir data(("nail_boot_frame_stats_" + std::to_string(::getpid())).c_str());
+  eng::BootDef def;
+  def.display = eng::BootDef::Display::Headless;
+  def.width = 64;
+  def.height = 64;
+  def.data_dir = data.path.string();
+  def.sound = eng::BootDef::Sound::Test;
+  auto e = eng::boot(def);
+  ASSERT_TRUE(e->ok()) << e->error;
+  eng::log_clear();
+  constexpr int kFrames = 40;
+  for (int i = 0; i < kFrames; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    e->world->run_frame(eng::kFixedStep);
+  }
+  e.reset();
+  std::string line;
+  for (const std::string& l : eng::log_lines())
+    if (l.rfind("Frame times: ", 0) == 0) line = l;
+  ASSERT_FALSE(line.empty()) << "no frame-time line in the log";
+  long long frames = 0;
+  double seconds = 0, fps = 0, median = 0, p99 = 0, worst = 0;
+  ASSERT_EQ(std::sscanf(line.c_str(),
+                        "Frame times: %lld frames over %lf s, %lf fps, interval median %lf ms, p99 %lf ms, worst %lf ms",
+                        &frames, &seconds, &fps, &median, &p99, &worst),
+            6)
+      << line;
+  EXPECT_EQ(frames, kFrames) << line;
+  EXPECT_GT(fps, 1) << line;
+  EXPECT_LT(fps, 200) << line << ": no faster than one frame per 5 ms sleep";
+  EXPECT_GE(median, 5) << line;
+  EXPECT_GE(p99, median) << line;
+  EXPECT_GE(worst, p99) << line;
+  EXPECT_NEAR(seconds, (kFrames - 1) / fps, 0.05 + 0.01 * seconds) << line;
 }
 
 }  // namespace
