@@ -48,10 +48,9 @@ void C_SpriteNail::f_AddSprite() {
     for (int s = 0; s < kShapes; ++s) ms_nailNail[f * kShapes + s] = Resources::sprite(finger_path(f, "Nail", s));
     for (int s = 0; s < kShapes; ++s) ms_nailGlare[f * kShapes + s] = Resources::sprite(finger_path(f, "Glare", s));
   }
-  // The same paths as the colour sprites: the cache hands back their very textures. The canvas
-  // paints into them, so they keep their CPU pixels.
+  // The same paths as the colour sprites: the cache hands back their very textures.
   for (int n = 0; n < kNailEntries; ++n)
-    mt_nailColorTexture[n] = Resources::texture(finger_path(n / kShapes, "Color", n % kShapes), eng::Texture::Pixels::Kept);
+    mt_nailColorTexture[n] = Resources::texture(finger_path(n / kShapes, "Color", n % kShapes));
   for (int n = 0; n < kOrnaments; ++n)
     mt_ornamentTexture[n] = Resources::texture(n == kClearOrnament ? std::string("Sprite/Ornament/OrnamentClear")
                                                                    : "Sprite/Ornament/Ornament_" + std::to_string(n));
@@ -89,6 +88,8 @@ const eng::TexturePtr& C_SpriteNail::f_NailDraw(int32_t idFinger) {
   const int32_t shape = game_state().m_idNail;
   if (!in_range(shape, kShapes)) return mt_returnDrawTexture;
   mt_returnDrawTexture = mt_nailColorTexture[static_cast<size_t>(idFinger * kShapes + shape)];
+  // The canvas paints this one: from now on its CPU pixels are the picture and stay.
+  if (mt_returnDrawTexture) mt_returnDrawTexture->keep_pixels();
   return mt_returnDrawTexture;
 }
 

@@ -53,7 +53,8 @@ class C_SpriteNail : public eng::Component, public ControllerPort {
   const std::array<eng::SpritePtr, 4>& f_SpriteColor(int32_t idFinger);
   // The colour texture of entry finger * 5 + shape (the very texture the colour sprite shows),
   // also kept in mt_returnDrawTexture. An id outside 0..4 returns the previous result (empty
-  // before the first valid call).
+  // before the first valid call). The texture handed out is for painting: it keeps its CPU pixels
+  // from then on (the colour textures are drawn only, their pixels freed, until then).
   const eng::TexturePtr& f_NailDraw(int32_t idFinger);
 
   // Lookups by number; ids come from the game's own buttons and the clear entries. An id out of

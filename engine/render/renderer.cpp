@@ -35,6 +35,7 @@ struct Renderer::Gpu {
   // same and the cost lower. A render texture's: it was last cleared to an opaque colour, so every
   // pixel is opaque whatever is blended over it.
   bool opaque = false;
+  double last_drawn = 0;  // the renderer's clock when a draw last asked for this copy
   // Mirrored copies (index: SDL_RendererFlip bits) for the software backend's blits: its flipped
   // blit rotates through temporary surfaces and costs as much as the triangles it replaces.
   SDL_Texture* mirror[4] = {nullptr, nullptr, nullptr, nullptr};
@@ -133,9 +134,28 @@ void Renderer::release_gpu(void* p) {
   delete g;
 }
 
+double Renderer::clock() const { return world_ ? world_->time().unscaled_time : real_time_since_startup(); }
+
+void Renderer::drop_idle_copies() {
+  const double now = clock();
+  if (now >= last_sweep_ && now - last_sweep_ < 1) return;
+  last_sweep_ = now;
+  std::vector<Gpu*> idle;
+  for (Gpu* g : gpus_)
+    if (g->texture && now - g->last_drawn > kIdleSeconds) idle.push_back(g);
+  for (Gpu* g : idle) {
+    Texture& t = *g->texture;
+    t.gpu = nullptr;
+    t.gpu_release = nullptr;
+    t.mark_dirty();  // sent whole when it is drawn again
+    release_gpu(g);
+  }
+}
+
 void Renderer::upload(Texture& t) {
   auto* g = static_cast<Gpu*>(t.gpu);
   const int w = t.width(), h = t.height();
+  if (g) g->last_drawn = clock();
   if (g && (g->owner != this || g->w != w || g->h != h)) {
     // Made by another renderer, or the picture changed size: start over.
     if (t.gpu_release) t.gpu_release(t.gpu);
@@ -166,7 +186,7 @@ void Renderer::upload(Texture& t) {
     }
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(tex, def_.smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-    g = new Gpu{tex, this, &t, nullptr, w, h, all_opaque(im, {0, 0, w, h})};
+    g = new Gpu{tex, this, &t, nullptr, w, h, all_opaque(im, {0, 0, w, h}), clock()};
     gpus_.push_back(g);
     t.gpu = g;
     t.gpu_release = release_gpu;
@@ -350,6 +370,7 @@ void Renderer::render_frame() {
     render_overlays();
   }
   present();
+  drop_idle_copies();
 }
 
 void Renderer::render_overlays() {

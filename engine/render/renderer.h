@@ -86,6 +86,10 @@ class Renderer {
   // Sends the texture's pixels to the GPU if it has none yet or is dirty (only the dirty
   // rectangle when a GPU copy exists). Drawing does this by itself.
   void upload(Texture& texture);
+  // A texture's GPU copy that no draw has asked for in this long (seconds of the world's unscaled
+  // clock) is dropped after a frame, and made again when next drawn: from the CPU pixels of a kept
+  // texture, from the file of a released one. GPU memory follows what the screens show.
+  static constexpr double kIdleSeconds = 20;
 
   // The last rendered frame (rows top to bottom, width x height of the drawable).
   bool read_screen(Image& out);
@@ -115,6 +119,9 @@ class Renderer {
   SDL_Texture* target_texture(RenderTexture& rt);
   // Releases every GPU copy and the frame texture; textures upload again when next drawn.
   void drop_gpu_copies();
+  // Drops the textures' copies idle for kIdleSeconds (looked at once a second).
+  void drop_idle_copies();
+  double clock() const;
   void collect(const Camera& camera, World& world);
   void build_batches(const Camera& camera, int width, int height);
   // Turns list_ into batches through the 2D map x' = a x + c y + tx, y' = b x + d y + ty (to
@@ -144,6 +151,7 @@ class Renderer {
   int frame_w_ = 0, frame_h_ = 0;
   bool frame_opaque_ = true;      // the frame was last cleared to an opaque colour
   std::vector<Gpu*> gpus_;        // GPU copies this renderer made, released with it
+  double last_sweep_ = 0;         // clock() at the last look for idle copies
   DrawList list_;
   std::vector<uint32_t> order_;
   struct Batch {

@@ -373,6 +373,27 @@ TEST_F(SpriteRender, AReleasedTextureFreesItsPixelsAfterUploadAndComesBackFromIt
   log_set_echo(true);
 }
 
+// GPU memory follows what is shown: a copy no draw has asked for in kIdleSeconds is dropped, the
+// ones still drawn stay, and a hidden picture shown again is sent again, whole.
+TEST_F(SpriteRender, ACopyNotDrawnForAWhileIsDroppedAndMadeAgainWhenShown) {
+  auto shown = solid_texture(10, 10, kRed);
+  auto hidden = solid_texture(10, 10, kGreen);
+  add_sprite(shown, {-0.5f, 0, 0});
+  SpriteRenderer* later = add_sprite(hidden, {0.5f, 0, 0});
+  frame();
+  ASSERT_TRUE(shown->gpu && hidden->gpu);
+  later->game_object().set_active(false);
+  const int frames = static_cast<int>(Renderer::kIdleSeconds * 60) + 120;
+  for (int i = 0; i < frames; ++i) world.run_frame(1.f / 60.f);
+  EXPECT_TRUE(shown->gpu) << "drawn every frame";
+  EXPECT_FALSE(hidden->gpu) << "not drawn for longer than the idle time";
+  later->game_object().set_active(true);
+  const Image im = frame();
+  EXPECT_PIXEL(im, 50, 100, kRed);
+  EXPECT_PIXEL(im, 150, 100, kGreen);
+  EXPECT_EQ(renderer->stats().uploaded_pixels, 10 * 10);
+}
+
 TEST_F(SpriteRender, NeighboursSharingATextureShareADrawCall) {
   auto a = solid_texture(4, 4, kRed);
   auto b = solid_texture(4, 4, kGreen);
