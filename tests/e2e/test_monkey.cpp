@@ -3,7 +3,7 @@
 // off the screen and on its very corners, with drags that wander off the screen and releases far
 // from the finger, and the screen changing size now and then between phone, tablet and desktop
 // shapes in both orientations. Random play must get into the workshop, through a finger's steps
-// and back to the menu by a press of Home; nothing may crash; the input gate is never closed for
+// and back to the menu by a press of Home, and into the gallery; nothing may crash; the input gate is never closed for
 // 30 s on end; and whenever the buttons rest, those in view lie on the screen and the others off
 // it.
 #include <gtest/gtest.h>
@@ -22,6 +22,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
+#include "gallery/C_MG_Gallery.h"
 #include "shell/C_AnimatedButton.h"
 #include "shell/C_GameMananger.h"
 #include "shell/C_Variable.h"
@@ -140,8 +141,10 @@ TEST(Monkey, RandomPlayGoesThroughWholeGamesOnEveryScreenShapeAndNeverLocksTheGa
 
   int presses = 0, resizes = 0, closed_frames = 0, longest_closed = 0;
   int workshops = 0, fingers = 0, homes = 0, photos = 0;  // counted once a game
+  int galleries = 0, photo_pages = 0;                     // counted once a visit
   int deepest = 0;                                        // the furthest workshop step reached
   bool in_workshop = false, in_finger = false, leaving_by_home = false, leaving_by_photo = false;
+  bool in_gallery = false, on_photos = false;
   bool held = false;
   Vec2 at;
   int next_resize = rng.range(100, 700);
@@ -183,7 +186,7 @@ TEST(Monkey, RandomPlayGoesThroughWholeGamesOnEveryScreenShapeAndNeverLocksTheGa
       targets = std::make_unique<Targets>(h.world);
       if (leaving_by_home) ++homes;
       if (leaving_by_photo) ++photos;
-      in_workshop = in_finger = leaving_by_home = leaving_by_photo = false;
+      in_workshop = in_finger = leaving_by_home = leaving_by_photo = in_gallery = on_photos = false;
     }
     closed_frames = gate_open() ? 0 : closed_frames + 1;
     longest_closed = std::max(longest_closed, closed_frames);
@@ -200,6 +203,16 @@ TEST(Monkey, RandomPlayGoesThroughWholeGamesOnEveryScreenShapeAndNeverLocksTheGa
       in_workshop = true;
       ++workshops;
     }
+    if (const C_MG_Gallery* g = C_MG_Gallery::mc_this.get()) {
+      if (!in_gallery && g->mg_bg && g->mg_bg->active_self()) {
+        in_gallery = true;
+        ++galleries;
+      }
+      if (in_gallery && !on_photos && g->galleryState == GalleryState::Screenshots) {
+        on_photos = true;
+        ++photo_pages;
+      }
+    }
     if (!in_finger && game_state().m_idStepLevel >= 7) {
       in_finger = true;
       ++fingers;
@@ -212,13 +225,14 @@ TEST(Monkey, RandomPlayGoesThroughWholeGamesOnEveryScreenShapeAndNeverLocksTheGa
 
   }
   std::printf("monkey: %d frames, %d presses, %d resizes, %d touches off the screen, %d games in the workshop, "
-              "%d with a finger opened (steps up to %d), %d left by Home, %d by the photo; the gate closed at most "
-              "%.1f s\n",
-              frames, presses, resizes, off_screen, workshops, fingers, deepest, homes, photos,
+              "%d with a finger opened (steps up to %d), %d left by Home, %d by the photo; %d in the gallery, %d of "
+              "them on a character's photos; the gate closed at most %.1f s\n",
+              frames, presses, resizes, off_screen, workshops, fingers, deepest, homes, photos, galleries, photo_pages,
               static_cast<float>(longest_closed) / 60.f);
   EXPECT_GT(workshops, 0) << "random play never got into the workshop";
   EXPECT_GT(fingers, 0) << "random play never opened a finger";
   EXPECT_GE(deepest, 8) << "random play never went on through a finger's steps";
   EXPECT_GT(homes, 0) << "random play never got back to the menu by Home";
+  EXPECT_GT(galleries, 0) << "random play never opened the gallery";
   EXPECT_GT(resizes, 20);
 }

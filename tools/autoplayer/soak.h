@@ -22,15 +22,21 @@ struct GameFigures {
   size_t tasks = 0;          // World::running_task_count()
   size_t most_textures = 0;  // the most textures alive at the end of any frame of the game
   size_t photos = 0;         // photos in the store after the game
-  double seconds = 0;        // wall time of the game
+  double seconds = 0;        // wall time of the game (and of its gallery visit)
+  // The gallery visited after the game (visit_gallery): the most textures alive while each of the
+  // character's first two pages showed whole (no flip, no zoom running); 0 where it did not show.
+  bool gallery = false;
+  size_t page_textures[2] = {0, 0};
 };
 
 struct SoakDef {
   int games = 10;
+  int gallery_every = 10;  // the gallery is visited after every n-th game (0: never)
 };
 
 // Plays `def.games` whole games one after another on the loaded scene of `w`, each with the next
-// of the four characters, drawing with `r` (if any) the frames the autoplay pictures (no files are
+// of the four characters, with a visit to the gallery (the next character's photos, page 2, a
+// zoom and a delete) after every `def.gallery_every`-th, drawing with `r` (if any) the frames the autoplay pictures (no files are
 // written), and calls `each` after every game with its figures. Stops at the first game that stops
 // short (printing why) and returns the figures of the games played.
 std::vector<GameFigures> soak(eng::World& w, eng::Renderer* r, const SoakDef& def,
