@@ -72,7 +72,7 @@ clean:
 
 # The long forms: the soak's hundred games in the plain build (where resident memory is checked)
 # and under the sanitizers, and the monkey's 200,000 frames under the sanitizers (`make test` and
-# `make asan` run shorter ones); about 45 minutes.
+# `make asan` run shorter ones); about an hour on a busy machine.
 soak: test-deps
 	$(call configure,$(BUILD),$(PLAIN_FLAGS))
 	cmake --build $(BUILD) -j $(JOBS) --target test_soak
