@@ -37,7 +37,7 @@ void Layer::clear() {
 namespace {
 
 // Opaque middles at least this many pixels long are copied (or cleared) instead of blended.
-constexpr int kCopyFrom = 16;
+constexpr int kCopyFrom = 8;
 
 // Lays out a row span of a picture w pixels wide for the four-pixel row loops. The run grows to
 // whole steps into the empty pixels beside it where the picture has them (blending an empty pixel

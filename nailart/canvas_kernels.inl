@@ -62,6 +62,7 @@ eng::RectI lay_marks_form(Layer& dst, const Mark* marks, int count, const Compos
     const uint8_t* px;  // premultiplied pixels, or coverage bytes
     int x, y, w, h;
     bool stamp;
+    bool across;  // reaches past the layer's left or right edge
     int s0, s1;  // in the current row, the columns that later marks replace
   };
   Local small[64];
@@ -82,6 +83,7 @@ eng::RectI lay_marks_form(Layer& dst, const Mark* marks, int count, const Compos
     l.x = m.x, l.y = m.y;
     l.w = l.stamp ? m.stamp->width : m.erased->size;
     l.h = l.stamp ? m.stamp->height : m.erased->size;
+    l.across = l.x < 0 || l.x + l.w > dst.width;
     y0 = std::min(y0, std::max(l.y, 0));
     y1 = std::max(y1, std::min(l.y + l.h, dst.height));
   }
@@ -115,7 +117,7 @@ eng::RectI lay_marks_form(Layer& dst, const Mark* marks, int count, const Compos
       int x0 = m.x + s.first, c0 = m.x + s.core_first, c1 = m.x + s.core_last, x1 = m.x + s.last;
       // Wholly inside, the spans are used as laid out; across an edge they are clipped, and the
       // row loops take the odd pixels left over.
-      if (m.x < 0 || m.x + m.w > w) {
+      if (m.across) {
         x0 = std::max(x0, 0);
         x1 = std::min(x1, w);
         c0 = std::clamp(c0, x0, std::max(x0, x1));
@@ -165,7 +167,17 @@ eng::RectI lay_marks_form(Layer& dst, const Mark* marks, int count, const Compos
     // Only the runs whose paint changed need composing again (the rest of the picture there
     // already shows the paint as it is), held to the marks' own columns.
     if (then) {
-      const int cx0 = std::max(changed0, rx0), cx1 = std::min({changed1, rx1, then->base->width, then->out->width});
+      int cx0 = std::max(changed0, rx0);
+      const int end = std::min({rx1, then->base->width, then->out->width});
+      int cx1 = std::min(changed1, end);
+      // Composing gives every pixel of a finished row the same bytes however often it is done, so
+      // the run grows to whole eight-pixel steps, within the marks' own columns, and the row loops
+      // skip their odd-pixel tails.
+      if (cx1 > cx0) {
+        const int whole = (cx1 - cx0 + 7) / 8 * 8;
+        cx1 = std::min(cx0 + whole, end);
+        cx0 = std::max(cx1 - whole, rx0);
+      }
       if (yy < then->base->height && yy < then->out->height && cx1 > cx0)
         compose_row_form(*then->base, then->layers, then->layer_count, yy, cx0, cx1, *then->out, then->copy);
     }
