@@ -131,7 +131,10 @@ Stamp stamp_from_mask(const DabMask& mask, Rgba8 c) {
     s.rgba[i * 4 + 2] = static_cast<uint8_t>(div255(c.b * a));
     s.rgba[i * 4 + 3] = static_cast<uint8_t>(a);
   }
-  s.rows = pixel_spans(s.rgba.data(), s.width, s.height);
+  // Opaque paint keeps the mask's coverage as the stamp's alpha: a pixel is empty exactly where the
+  // mask is 0 and full where it is 255, so the mask's spans are the stamp's (picking a colour need
+  // not scan the stamp again).
+  s.rows = c.a == 255 ? mask.rows : pixel_spans(s.rgba.data(), s.width, s.height);
   return s;
 }
 
