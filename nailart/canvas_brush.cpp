@@ -314,8 +314,12 @@ inline bool erase_run(uint8_t* dst, const uint8_t* cover, int n) {
 
 #if defined(__GNUC__) && defined(__x86_64__)
 #define NAIL_CANVAS_AVX2 1
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2")
+#endif
 
 namespace avx2 {
 
@@ -393,7 +397,11 @@ inline bool erase_run(uint8_t* __restrict dst, const uint8_t* __restrict cover, 
 
 }  // namespace avx2
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 #endif  // AVX2
 #endif  // SSE2
 
