@@ -2,7 +2,7 @@
 // faults at the photo (a full disk, an I/O error, no permission, a short write) and a data
 // directory that is read-only, full or missing from the start. The game always shows the photo,
 // plays its ending and reaches the menu; the failure is in the log; the photo kept before is
-// still there whole and the store still reads it.
+// still there whole, the store still reads it and the gallery shows it.
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 
@@ -17,10 +17,13 @@
 #include "engine/render/texture.h"
 #include "engine/storage/files.h"
 #include "engine/storage/kv_store.h"
+#include "gallery/C_MG_Gallery.h"
+#include "gallery/C_PhotoFrame.h"
 #include "gallery/C_ScreenchotPhoto.h"
 #include "gallery/ScreenshotManager.h"
 #include "services/EventLog.h"
 #include "shell/C_Variable.h"
+#include "shell/Character.h"
 #include "storage_test_util.h"
 #include "tests/support/scene_harness.h"
 #include "tools/autoplayer/player.h"
@@ -31,19 +34,25 @@ using namespace storage_test;
 namespace {
 
 constexpr int kWidth = 540, kHeight = 960;
-constexpr const char* kTag = "girl_1";
+constexpr int kPhotoWidth = 32, kPhotoHeight = 24;
 
 bool menu_open() { return C_Variable::mc_this && game_state().m_activButton; }
+
+// Says where play stopped short: `why` becomes `what`; false.
+bool stopped(std::string& why, const char* what) {
+  why = what;
+  return false;
+}
+
+// The photos kept before a game are the first character's, the first the gallery offers.
+std::string first_tag() { return World::current()->find_component<Character>()->VariantSortingTag(0); }
 
 // The shortest finished hand by real presses: Play, Next through the set-up, each finger opened
 // and taken through its steps by Next, Back; then the photo, with `during_photo` held around its
 // press. False (with the reason in `why`) where the game stops short.
 bool play_to_photo(autoplay::Player& p, const std::function<std::unique_ptr<void, void (*)(void*)>()>& during_photo,
                    std::string& why) {
-  auto stop = [&](const char* what) {
-    why = what;
-    return false;
-  };
+  auto stop = [&](const char* what) { return stopped(why, what); };
   if (!p.wait_for(menu_open, 3)) return stop("no menu");
   p.step(120);
   if (!p.press("ButtonPlay")) return stop("no Play button");
@@ -78,14 +87,39 @@ struct Kept {
 };
 
 Kept keep_a_photo() {
-  Image im = Image::make(32, 24);
+  Image im = Image::make(kPhotoWidth, kPhotoHeight);
   for (size_t i = 0; i < im.rgba.size(); ++i) im.rgba[i] = static_cast<uint8_t>(i * 13);
   ScreenshotManager& store = ScreenshotManager::Instance();
-  EXPECT_TRUE(store.SaveScreenshot(Sprite::from_texture(Texture::from_image(std::move(im))), kTag));
+  const std::string tag = first_tag();
+  EXPECT_TRUE(store.SaveScreenshot(Sprite::from_texture(Texture::from_image(std::move(im))), tag));
   Kept k;
-  k.path = store.GetScreenshotPath(store.GetScreenshotCount(kTag) - 1, kTag).value_or("");
+  k.path = store.GetScreenshotPath(store.GetScreenshotCount(tag) - 1, tag).value_or("");
   k.bytes = slurp(k.path);
   return k;
+}
+
+// The gallery from the menu: the first character's page shows every photo the store can read.
+// False (with the reason in `why`) where it does not.
+bool gallery_shows(autoplay::Player& p, int photos, std::string& why) {
+  auto stop = [&](const char* what) { return stopped(why, what); };
+  if (!p.wait_for(menu_open, 3)) return stop("no menu");
+  p.step(120);
+  if (!p.press("ButtonGallery")) return stop("no Gallery button");
+  C_MG_Gallery* g = nullptr;
+  auto open = [&] { return (g = C_MG_Gallery::mc_this.get()) && g->mg_bg && g->mg_bg->active_self() && game_state().m_activButton; };
+  if (!p.wait_for(open, 6)) return stop("the gallery did not open");
+  p.step(frames_in(1.1f));
+  if (!p.press("GalleryFrame_0")) return stop("no frame for the first character");
+  if (!p.wait_for([&] { return g->galleryState == GalleryState::Screenshots && game_state().m_activButton; }, 6))
+    return stop("the character's photos did not show");
+  p.step(frames_in(1.1f));
+  if (static_cast<int>(g->photosFrames.size()) < photos) return stop("fewer frames than photos");
+  for (int i = 0; i < photos; ++i) {
+    const SpriteRenderer* r = g->photosFrames[static_cast<size_t>(i)]->Photo();
+    const Texture* t = r && r->sprite ? r->sprite->texture.get() : nullptr;
+    if (!t || t->width() != kPhotoWidth || t->height() != kPhotoHeight) return stop("a photo the store can read does not show");
+  }
+  return true;
 }
 
 std::unique_ptr<void, void (*)(void*)> nothing() { return {nullptr, [](void*) {}}; }
@@ -129,7 +163,7 @@ TEST_P(PhotoFaults, NeverStopTheGameNorHurtWhatWasKept) {
   h.step();
   const Kept kept = keep_a_photo();
   ScreenshotManager& before = ScreenshotManager::Instance();
-  const int count = before.GetScreenshotCount(kTag);
+  const int count = before.GetScreenshotCount(first_tag());
   const size_t records = before.GetSavedScreenshotsWrapperFromStore().savedScreenshots.size();
   autoplay::Player p(h.world, nullptr, "");
   p.quiet = true;
@@ -143,16 +177,17 @@ TEST_P(PhotoFaults, NeverStopTheGameNorHurtWhatWasKept) {
   EXPECT_TRUE(p.wait_for(menu_open, 5)) << "the menu did not open after the ending";
   ScreenshotManager& store = ScreenshotManager::Instance();
   EXPECT_EQ(store.GetSavedScreenshotsWrapperFromStore().savedScreenshots.size(), records) << "a failed photo left a record";
-  EXPECT_EQ(store.GetScreenshotCount(kTag), count);
+  EXPECT_EQ(store.GetScreenshotCount(first_tag()), count);
   EXPECT_EQ(slurp(kept.path), kept.bytes) << "the photo kept before changed";
-  EXPECT_TRUE(store.GetScreenshotTexture(count - 1, kTag));
+  EXPECT_TRUE(store.GetScreenshotTexture(count - 1, first_tag()));
 }
 
 INSTANTIATE_TEST_SUITE_P(PhotoStorage, PhotoFaults, ::testing::ValuesIn(kPhotoFaults),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A data directory that cannot be written from the start: the game says photos cannot be kept,
-// plays through the photo to the menu, and the photos already there still count and show.
+// plays through the photo to the menu, and the photos already there still count and show in the
+// gallery.
 enum class Start { ReadOnly, Full, Missing };
 class DataDirectoryAtStart : public ::testing::TestWithParam<Start> {};
 
@@ -200,11 +235,9 @@ TEST_P(DataDirectoryAtStart, StillPlaysAndShowsWhatItCanRead) {
   EXPECT_TRUE(p.wait_for(menu_open, 5)) << "the menu did not open after the ending";
   ScreenshotManager& store = ScreenshotManager::Instance();
   EXPECT_EQ(store.GetSavedScreenshotsWrapperFromStore().savedScreenshots.size(), kept ? 1u : 0u);
-  EXPECT_EQ(store.GetScreenshotCount(kTag), kept ? 1 : 0);
-  if (kept) {
-    EXPECT_EQ(slurp(kept->path), kept->bytes);
-    EXPECT_TRUE(store.GetScreenshotTexture(0, kTag)) << "a photo kept before does not show";
-  }
+  EXPECT_EQ(store.GetScreenshotCount(first_tag()), kept ? 1 : 0);
+  EXPECT_TRUE(!kept || slurp(kept->path) == kept->bytes) << "the photo kept before changed";
+  EXPECT_TRUE(gallery_shows(p, kept ? 1 : 0, why)) << why;
   if (fs_) fs_->set_read_only(false);
 }
 
