@@ -15,11 +15,14 @@
 #include <thread>
 
 #include "build_settings.h"
+#include "engine/audio/audio.h"
 #include "engine/boot/boot.h"
 #include "engine/core/engine.h"
 #include "engine/platform/services.h"
 #include "engine/platform/window.h"
+#include "engine/render/resources.h"
 #include "scene/scene.h"
+#include "shell/C_SaundMananger.h"
 
 namespace {
 // The built resources: beside the executable when installed, else the build tree's folder.
@@ -40,6 +43,12 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--time-first-frame") == 0) time_first_frame = true;
   eng::BootDef def;
   def.resource_dir = resource_root(argv[0]);
+  // The art and the sounds the scene decodes first are decoded on worker threads while the window
+  // and its renderer open; the scene's preload and the sound manager take them from there.
+  eng::Resources::set_root(def.resource_dir);
+  eng::Resources::preload_in_background(eng::Resources::list("Sprite"));
+  eng::Audio::set_resource_root(def.resource_dir);
+  eng::AudioClip::preload_in_background(C_SaundMananger::clip_paths());
   auto engine = eng::boot(def);
   if (!engine->window) {
     std::fprintf(stderr, "%s needs a desktop session: no display answered (is DISPLAY or WAYLAND_DISPLAY set?)\n",

@@ -12,6 +12,13 @@ const std::array<const char*, 5> C_SaundMananger::kOtherPaths = {
     "Saund/Other/PanelMuve_0", "Saund/Other/PanelMuve_1", "Saund/Other/Draw", "Saund/Other/Spary",
     "Saund/Other/Sponge"};
 
+std::vector<std::string> C_SaundMananger::clip_paths() {
+  std::vector<std::string> out(kBgPaths.begin(), kBgPaths.end());
+  out.insert(out.end(), kUiPaths.begin(), kUiPaths.end());
+  out.insert(out.end(), kOtherPaths.begin(), kOtherPaths.end());
+  return out;
+}
+
 void C_SaundMananger::f_Init() {
   if (!mc_this) mc_this = this;
   f_AddSaund();

@@ -20,6 +20,8 @@ class C_SaundMananger : public eng::Component, public ControllerPort, public Sou
   static const std::array<const char*, 2> kBgPaths;
   static const std::array<const char*, 9> kUiPaths;
   static const std::array<const char*, 5> kOtherPaths;
+  // Every clip of the three tables, music first (the biggest decodes).
+  static std::vector<std::string> clip_paths();
 
   InitOrder init_order() const override { return InitOrder::Sound; }
   void f_Init() override;

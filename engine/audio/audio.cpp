@@ -4,10 +4,12 @@
 #include "engine/audio/audio.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <thread>
 
 #include "build_settings.h"
 #include "engine/audio/decode.h"
@@ -56,8 +58,15 @@ std::optional<std::vector<uint8_t>> read_file(const std::string& path) {
   return bytes;
 }
 
-std::shared_ptr<AudioClip> decode_file(std::string_view resource_path) {
-  const std::string base = state().root + "/" + std::string(resource_path);
+// A clip decoded from the files under `root`, with what to log once (key, text) when it did not
+// load; touches no shared state, so worker threads may run it.
+struct Decoded {
+  std::shared_ptr<AudioClip> clip;
+  std::string log_key, log_text;
+};
+
+Decoded decode_quietly(const std::string& root, std::string_view resource_path) {
+  const std::string base = root + "/" + std::string(resource_path);
   std::vector<std::string> candidates;
   if (ends_with(resource_path, ".wav") || ends_with(resource_path, ".ogg")) candidates.push_back(base);
   else candidates = {base + ".wav", base + ".ogg"};
@@ -67,22 +76,59 @@ std::shared_ptr<AudioClip> decode_file(std::string_view resource_path) {
     if (!bytes) continue;
     std::string error;
     auto sound = ends_with(file, ".ogg") ? decode_ogg(*bytes, error) : decode_wav(*bytes, error);
-    if (!sound) {
-      log_once("audio-decode:" + std::string(resource_path),
-               "Audio: cannot decode '" + std::string(resource_path) + "' (" + file + "): " + error);
-      return nullptr;
-    }
+    if (!sound)
+      return {nullptr, "audio-decode:" + std::string(resource_path),
+              "Audio: cannot decode '" + std::string(resource_path) + "' (" + file + "): " + error};
     auto clip = AudioClip::from_samples(std::string(resource_path), sound->channels, sound->rate, std::move(sound->samples));
     if (!clip)
-      log_once("audio-decode:" + std::string(resource_path),
-               "Audio: cannot decode '" + std::string(resource_path) + "' (" + file + "): longer than " +
-                   std::to_string(kMaxClipSeconds) + " s");
-    return clip;
+      return {nullptr, "audio-decode:" + std::string(resource_path),
+              "Audio: cannot decode '" + std::string(resource_path) + "' (" + file + "): longer than " +
+                  std::to_string(kMaxClipSeconds) + " s"};
+    return {clip, {}, {}};
   }
-  log_once("audio-missing:" + std::string(resource_path),
-           "Audio: missing clip '" + std::string(resource_path) + "' (looked for " + candidates.front() +
-               (candidates.size() > 1 ? " and .ogg" : "") + ")");
-  return nullptr;
+  return {nullptr, "audio-missing:" + std::string(resource_path),
+          "Audio: missing clip '" + std::string(resource_path) + "' (looked for " + candidates.front() +
+              (candidates.size() > 1 ? " and .ogg" : "") + ")"};
+}
+
+std::shared_ptr<AudioClip> remember(std::string_view resource_path, Decoded d) {
+  if (!d.log_text.empty()) log_once(d.log_key, d.log_text);
+  state().clips.emplace(std::string(resource_path), d.clip);
+  return d.clip;
+}
+
+// Clips decoded on worker threads since preload_in_background(), biggest work first as listed.
+struct ClipBatch {
+  std::string root;
+  std::vector<std::string> paths;
+  std::vector<Decoded> out;
+  std::atomic<size_t> next{0};
+  std::vector<std::thread> pool;
+
+  void work() {
+    for (size_t i; (i = next.fetch_add(1)) < paths.size();) out[i] = decode_quietly(root, paths[i]);
+  }
+  void finish() {
+    work();
+    for (std::thread& t : pool) t.join();
+    pool.clear();
+  }
+  ~ClipBatch() { finish(); }
+};
+
+std::unique_ptr<ClipBatch>& started_clips() {
+  static std::unique_ptr<ClipBatch> b;
+  return b;
+}
+
+// Waits for a background decode and caches what it gave, when it read from today's root.
+void take_started_clips() {
+  std::unique_ptr<ClipBatch> batch = std::move(started_clips());
+  if (!batch) return;
+  batch->finish();
+  if (batch->root != state().root) return;
+  for (size_t i = 0; i < batch->paths.size(); ++i)
+    if (!state().clips.count(batch->paths[i])) remember(batch->paths[i], std::move(batch->out[i]));
 }
 
 }  // namespace
@@ -92,9 +138,22 @@ std::shared_ptr<AudioClip> decode_file(std::string_view resource_path) {
 std::shared_ptr<AudioClip> AudioClip::load(std::string_view resource_path) {
   auto& clips = state().clips;
   if (auto it = clips.find(resource_path); it != clips.end()) return it->second;
-  auto clip = decode_file(resource_path);
-  clips.emplace(std::string(resource_path), clip);
-  return clip;
+  if (started_clips()) {
+    take_started_clips();
+    if (auto it = clips.find(resource_path); it != clips.end()) return it->second;
+  }
+  return remember(resource_path, decode_quietly(state().root, resource_path));
+}
+
+void AudioClip::preload_in_background(std::vector<std::string> resource_paths) {
+  std::unique_ptr<ClipBatch>& batch = started_clips();
+  batch.reset();  // an earlier one nobody took is finished and dropped
+  batch = std::make_unique<ClipBatch>();
+  batch->root = state().root;
+  batch->paths = std::move(resource_paths);
+  batch->out.resize(batch->paths.size());
+  const size_t threads = std::min<size_t>(2, batch->paths.size());
+  for (size_t t = 0; t < threads; ++t) batch->pool.emplace_back([b = batch.get()] { b->work(); });
 }
 
 std::shared_ptr<AudioClip> AudioClip::from_samples(std::string name, int channels, int rate,

@@ -25,6 +25,11 @@ class AudioClip {
   // cached by path for the rest of the process. A path that already ends in ".wav" or ".ogg" is used
   // as it is. Missing or undecodable files give none and are logged once per path.
   static std::shared_ptr<AudioClip> load(std::string_view resource_path);
+  // Starts decoding the listed clips on worker threads and returns at once; the next load() waits
+  // for them and caches them all (under the resource root they were started with, even across
+  // clear_clip_cache(): they were read from the files just now). Start-up uses it so the music is
+  // decoded while the window opens. An earlier unclaimed start is dropped.
+  static void preload_in_background(std::vector<std::string> resource_paths);
   // A clip from 16-bit samples (interleaved when stereo) recorded at `rate` Hz; resampled to
   // kAudioRate when it differs. None when channels is not 1 or 2, the rate is not 1..384000 Hz,
   // there is not one whole frame of samples, or the clip would last longer than kMaxClipSeconds

@@ -111,36 +111,80 @@ TexturePtr Resources::texture(std::string_view path, Texture::Pixels pixels) {
   return t;
 }
 
-void Resources::preload(const std::vector<std::string>& paths) {
-  Cache& c = cache();
+namespace {
+// One set of files decoded on worker threads, biggest first so the longest decodes do not start
+// last and hold up the end. Textures are made afterwards on the caller's thread (their handles are
+// not shared).
+struct DecodeBatch {
   struct Job {
     std::string key;
     uintmax_t file_size = 0;
     std::optional<Image> image;
     std::string error;
   };
+  std::string root;
   std::vector<Job> jobs;
-  std::unordered_set<std::string> listed;
-  for (const std::string& p : paths)
-    if (!c.textures.count(p) && listed.insert(p).second) {
-      std::error_code ec;
-      const uintmax_t size = std::filesystem::file_size(file_path(p, "png"), ec);
-      jobs.push_back({p, ec ? 0 : size, std::nullopt, {}});
-    }
-  // Biggest files first, so the longest decodes do not start last and hold up the end.
-  std::stable_sort(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) { return a.file_size > b.file_size; });
   std::atomic<size_t> next{0};
-  auto work = [&] {
-    for (size_t i; (i = next.fetch_add(1)) < jobs.size();)
-      jobs[i].image = png_load_file(file_path(jobs[i].key, "png"), &jobs[i].error);
-  };
-  // Decoding is most of start-up; textures are made on this thread (their handles are not shared).
-  const size_t threads = std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), 8, jobs.size()});
   std::vector<std::thread> pool;
-  for (size_t t = 1; t < threads; ++t) pool.emplace_back(work);
-  work();
-  for (std::thread& t : pool) t.join();
-  for (Job& j : jobs) remember(c, j.key, std::move(j.image), j.error);
+
+  DecodeBatch(const Cache& c, const std::vector<std::string>& paths) : root(c.root) {
+    std::unordered_set<std::string> listed;
+    for (const std::string& p : paths)
+      if (!c.textures.count(p) && listed.insert(p).second) {
+        std::error_code ec;
+        const uintmax_t size = std::filesystem::file_size(Resources::file_path(p, "png"), ec);
+        jobs.push_back({p, ec ? 0 : size, std::nullopt, {}});
+      }
+    std::stable_sort(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) { return a.file_size > b.file_size; });
+  }
+  ~DecodeBatch() { finish(); }
+  void work() {
+    for (size_t i; (i = next.fetch_add(1)) < jobs.size();)
+      jobs[i].image = png_load_file(root + "/" + jobs[i].key + ".png", &jobs[i].error);
+  }
+  static size_t threads_for(size_t jobs) {
+    return std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), 8, jobs});
+  }
+  // Starts `threads` workers and returns at once.
+  void start(size_t threads) {
+    for (size_t t = 0; t < threads; ++t) pool.emplace_back([this] { work(); });
+  }
+  // The calling thread decodes what is left beside the workers, then waits for them.
+  void finish() {
+    work();
+    for (std::thread& t : pool) t.join();
+    pool.clear();
+  }
+};
+
+// The decode begun by preload_in_background(), taken by the next preload().
+std::unique_ptr<DecodeBatch>& started_batch() {
+  static std::unique_ptr<DecodeBatch> b;
+  return b;
+}
+}  // namespace
+
+void Resources::preload_in_background(const std::vector<std::string>& paths) {
+  std::unique_ptr<DecodeBatch>& started = started_batch();
+  started.reset();  // an earlier one nobody took is finished and dropped
+  started = std::make_unique<DecodeBatch>(cache(), paths);
+  started->start(std::min<size_t>(4, DecodeBatch::threads_for(started->jobs.size())));
+}
+
+void Resources::preload(const std::vector<std::string>& paths) {
+  Cache& c = cache();
+  std::unordered_set<std::string> wanted(paths.begin(), paths.end());
+  // What a background decode of the same folder already holds is taken as it is.
+  if (std::unique_ptr<DecodeBatch> early = std::move(started_batch())) {
+    early->finish();
+    if (early->root == c.root)
+      for (DecodeBatch::Job& j : early->jobs)
+        if (wanted.count(j.key) && !c.textures.count(j.key)) remember(c, j.key, std::move(j.image), j.error);
+  }
+  DecodeBatch batch(c, paths);
+  batch.start(DecodeBatch::threads_for(batch.jobs.size()) - (batch.jobs.empty() ? 0 : 1));
+  batch.finish();
+  for (DecodeBatch::Job& j : batch.jobs) remember(c, j.key, std::move(j.image), j.error);
 }
 
 std::vector<std::string> Resources::list(std::string_view folder) {

@@ -33,6 +33,11 @@ class Resources {
   // results, so the sprite() and texture() calls that follow find them ready. Paths that do not
   // load are remembered and logged as texture() does.
   static void preload(const std::vector<std::string>& paths);
+  // Starts decoding the listed paths on worker threads and returns at once, so the decoding overlaps
+  // other start-up work (opening the window and its renderer). The next preload() takes these
+  // decodes, for the paths it lists under the same root, instead of decoding them again (even across
+  // clear(): they were read from the files just now); an earlier unclaimed start is dropped.
+  static void preload_in_background(const std::vector<std::string>& paths);
   // Every PNG below <root>/<folder>, as paths without extension ("Sprite/Decor/Decor_3"), sorted.
   static std::vector<std::string> list(std::string_view folder);
 
