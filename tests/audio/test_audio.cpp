@@ -229,6 +229,26 @@ TEST_F(AudioTest, LoadsFromTheResourceRootOnceAndCachesByPath) {
   EXPECT_EQ(AudioClip::load("Saund/UI/Play.wav"), nullptr);
 }
 
+TEST_F(AudioTest, BackgroundDecodesAreTakenByTheNextLoadAndLogMissingClipsOnce) {
+  write_resource("Saund/UI/Play.wav", wav({.channels = 2, .frames = 4410}));
+  write_resource("Saund/UI/Quit.wav", wav({.frames = 441}));
+  AudioClip::preload_in_background({"Saund/UI/Play", "Saund/UI/Quit", "Saund/UI/Absent"});
+  log_set_echo(false);
+  log_clear();
+  auto play = AudioClip::load("Saund/UI/Play");
+  auto quit = AudioClip::load("Saund/UI/Quit");
+  EXPECT_FALSE(AudioClip::load("Saund/UI/Absent"));
+  log_set_echo(true);
+  ASSERT_TRUE(play);
+  ASSERT_TRUE(quit);
+  EXPECT_EQ(play->frames(), 4410);
+  EXPECT_EQ(quit->frames(), 441);
+  int mentions = 0;
+  for (const std::string& l : log_lines())
+    if (l.find("Saund/UI/Absent") != std::string::npos) ++mentions;
+  EXPECT_EQ(mentions, 1);
+}
+
 TEST_F(AudioTest, DecodesOggAndBringsItToTheMixerRate) {
   if (!ogg_supported()) GTEST_SKIP() << "this build has no Ogg Vorbis decoder";
   // 0.1 s of two sines, stereo at 22050 Hz, made with sox.

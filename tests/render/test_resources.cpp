@@ -151,6 +151,31 @@ TEST_F(ResourceFolder, PreloadDecodesTheListedPathsOnceForTheLaterCalls) {
   EXPECT_EQ(mentions, 1);
 }
 
+TEST_F(ResourceFolder, BackgroundPreloadIsTakenByTheNextPreloadOfTheSameRootOnly) {
+  // Started before a clear(), as start-up does before the scene clears the cache: the preload takes
+  // the decodes it lists and decodes nothing twice; what it does not list is not cached.
+  Resources::preload_in_background({"Sprite/Finger_2/Color_3", "Sprite/Frame"});
+  Resources::clear();
+  Resources::preload({"Sprite/Finger_2/Color_3"});
+  EXPECT_EQ(Resources::cached_count(), 1u);
+  TexturePtr t = Resources::texture("Sprite/Finger_2/Color_3");
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->width(), 64);
+  EXPECT_EQ(t->pixels().at(5, 5)[0], 255);
+
+  // Started under another root: the preload decodes from its own root's files.
+  const fs::path other = dir / "other";
+  fs::create_directories(other / "Sprite");
+  ASSERT_TRUE(png_save_file((other / "Sprite/Frame.png").string(), Image::make(7, 5)));
+  Resources::preload_in_background({"Sprite/Frame"});
+  Resources::set_root(other.string());
+  Resources::preload({"Sprite/Frame"});
+  TexturePtr f = Resources::texture("Sprite/Frame");
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->width(), 7);
+  Resources::set_root(dir.string());
+}
+
 TEST_F(ResourceFolder, FilePathJoinsRootPathAndExtension) {
   EXPECT_EQ(Resources::file_path("Saund/UI/Play", "wav"), (dir / "Saund/UI/Play.wav").string());
   EXPECT_EQ(Resources::root(), dir.string());
