@@ -20,6 +20,7 @@
 #include "engine/core/engine.h"
 #include "engine/platform/services.h"
 #include "engine/platform/window.h"
+#include "engine/render/renderer.h"
 #include "engine/render/resources.h"
 #include "scene/scene.h"
 #include "shell/C_SaundMananger.h"
@@ -60,6 +61,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   eng::Window& window = *engine->window;
+  // The game never reads its screen back: frames draw straight into the window.
+  if (engine->renderer) engine->renderer->set_direct(true);
   eng::World& world = *engine->world;
   const auto booted = clock::now();
   world.load_scene(build_scene);

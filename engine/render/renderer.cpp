@@ -337,6 +337,13 @@ void Renderer::ensure_frame() {
   SDL_GetRendererOutputSize(renderer_, &w, &h);
   w = std::max(w, 1);
   h = std::max(h, 1);
+  if (direct_) {  // the window is the frame: no texture of its own
+    if (frame_) SDL_DestroyTexture(frame_);
+    frame_ = nullptr;
+    frame_w_ = w;
+    frame_h_ = h;
+    return;
+  }
   if (frame_ && w == frame_w_ && h == frame_h_) return;
   if (frame_) SDL_DestroyTexture(frame_);
   frame_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, w, h);
@@ -354,18 +361,32 @@ void Renderer::ensure_frame() {
   SDL_SetRenderTarget(renderer_, nullptr);
 }
 
+void Renderer::set_direct(bool on) {
+  direct_ = on;
+  ensure_frame();
+}
+
+SDL_Texture* Renderer::frame_target() const { return direct_ ? nullptr : frame_; }
+
 void Renderer::render_frame() {
   stats_ = {};
   ensure_frame();
-  SDL_SetRenderTarget(renderer_, frame_);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  frame_opaque_ = true;
+  std::vector<Camera*> cams;
   if (world_) {
-    std::vector<Camera*> cams;
     for (Camera* c : world_->find_components<Camera>())
       if (c->is_active_and_enabled()) cams.push_back(c);
     std::stable_sort(cams.begin(), cams.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+  }
+  // When the first camera that draws into the frame clears it, it clears all of it: a black
+  // clear before would only be painted over.
+  const auto first = std::find_if(cams.begin(), cams.end(), [](const Camera* c) { return !c->target; });
+  if (first == cams.end() || !(*first)->clear) {
+    SDL_SetRenderTarget(renderer_, frame_target());
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    frame_opaque_ = true;
+  }
+  if (world_) {
     for (Camera* c : cams) render_camera(*c);
     render_overlays();
   }
@@ -382,8 +403,8 @@ void Renderer::render_overlays() {
   std::stable_sort(overlays.begin(), overlays.end(),
                    [](const ScreenOverlay* a, const ScreenOverlay* b) { return a->overlay_order() < b->overlay_order(); });
   ensure_frame();
-  if (!frame_) return;
-  SDL_SetRenderTarget(renderer_, frame_);
+  if (!frame_ && !direct_) return;
+  SDL_SetRenderTarget(renderer_, frame_target());
   SDL_RenderSetViewport(renderer_, nullptr);
   list_.clear();
   for (const ScreenOverlay* o : overlays) o->draw_overlay(list_, frame_w_, frame_h_);
@@ -394,9 +415,9 @@ void Renderer::render_overlays() {
 }
 
 void Renderer::present() {
-  if (!frame_) return;
+  if (!frame_ && !direct_) return;
   SDL_SetRenderTarget(renderer_, nullptr);
-  SDL_RenderCopy(renderer_, frame_, nullptr, nullptr);
+  if (!direct_) SDL_RenderCopy(renderer_, frame_, nullptr, nullptr);
   SDL_RenderPresent(renderer_);
 }
 
@@ -432,14 +453,14 @@ void Renderer::collect(const Camera& camera, World& world) {
 
 void Renderer::render_camera(Camera& camera) {
   ensure_frame();
-  SDL_Texture* target = frame_;
+  SDL_Texture* target = frame_target();
   int w = frame_w_, h = frame_h_;
   if (camera.target) {
     target = target_texture(*camera.target);
     w = camera.target->width();
     h = camera.target->height();
   }
-  if (!target) return;
+  if (!target && (camera.target || !direct_)) return;
   SDL_SetRenderTarget(renderer_, target);
   SDL_RenderSetViewport(renderer_, nullptr);
   if (camera.clear) {
@@ -452,7 +473,7 @@ void Renderer::render_camera(Camera& camera) {
   build_batches(camera, w, h);
   draw_batches();
   ++stats_.cameras;
-  SDL_SetRenderTarget(renderer_, frame_);
+  SDL_SetRenderTarget(renderer_, frame_target());
 }
 
 int Renderer::prepare(const Camera& camera) {
@@ -803,7 +824,7 @@ bool Renderer::read_target(const RenderTexture* target, RectI src, Image& out) {
 }
 
 bool Renderer::read_target(const RenderTexture* target, RectI src, uint8_t* pixels, int pitch) {
-  SDL_Texture* tex = frame_;
+  SDL_Texture* tex = frame_target();
   int w = frame_w_, h = frame_h_;
   bool opaque = frame_opaque_;
   if (target) {
@@ -812,7 +833,7 @@ bool Renderer::read_target(const RenderTexture* target, RectI src, uint8_t* pixe
     h = target->height();
     opaque = tex && static_cast<Gpu*>(target->gpu)->opaque;
   }
-  if (!tex) return false;
+  if (!tex && (target || !direct_)) return false;
   if (src.empty() || src.x < 0 || src.y < 0 || src.x + src.w > w || src.y + src.h > h) return false;
   SDL_Texture* prev = SDL_GetRenderTarget(renderer_);
   SDL_SetRenderTarget(renderer_, tex);

@@ -79,6 +79,12 @@ class Renderer {
   void render_camera(Camera& camera);
   // Shows the frame in the window.
   void present();
+  // Direct drawing: cameras without a target draw straight into the window instead of into the
+  // frame texture that present() then copies there, a whole screen's pass less. The screen then
+  // reads back only between drawing and present(); a program that reads the screen after
+  // present() (screenshots, tests) keeps it off, as it is by default.
+  void set_direct(bool on);
+  bool direct() const { return direct_; }
   // The CPU half of render_camera: collects, sorts and builds the batches for `camera` without
   // drawing them. Returns the number of batches; render_camera does this itself.
   int prepare(const Camera& camera);
@@ -116,6 +122,8 @@ class Renderer {
   struct Gpu;
   Renderer() = default;
   void ensure_frame();
+  // Where cameras without a target draw: the frame texture, or the window (nullptr) when direct.
+  SDL_Texture* frame_target() const;
   SDL_Texture* target_texture(RenderTexture& rt);
   // Releases every GPU copy and the frame texture; textures upload again when next drawn.
   void drop_gpu_copies();
@@ -150,6 +158,7 @@ class Renderer {
   SDL_Texture* frame_ = nullptr;  // every camera without a target draws here; screenshots read it
   int frame_w_ = 0, frame_h_ = 0;
   bool frame_opaque_ = true;      // the frame was last cleared to an opaque colour
+  bool direct_ = false;           // set_direct: the window itself stands for the frame
   std::vector<Gpu*> gpus_;        // GPU copies this renderer made, released with it
   double last_sweep_ = 0;         // clock() at the last look for idle copies
   DrawList list_;
