@@ -35,6 +35,9 @@ struct Renderer::Gpu {
   // same and the cost lower. A render texture's: it was last cleared to an opaque colour, so every
   // pixel is opaque whatever is blended over it.
   bool opaque = false;
+  // A texture's copy: the texels with any alpha lie inside this rectangle (kept conservatively:
+  // a partial update can only grow it); empty when none has.
+  RectI visible;
   double last_drawn = 0;  // the renderer's clock when a draw last asked for this copy
   // Mirrored copies (index: SDL_RendererFlip bits) for the software backend's blits: its flipped
   // blit rotates through temporary surfaces and costs as much as the triangles it replaces.
@@ -68,6 +71,73 @@ bool all_opaque(const Image& im, const RectI& r) {
     const uint8_t* p = im.at(r.x, y) + 3;
     for (int x = 0; x < r.w; ++x, p += 4)
       if (*p != 255) return false;
+  }
+  return true;
+}
+
+// The smallest rectangle of `r` holding every texel of `im` with alpha above 0 (empty if none).
+RectI visible_box(const Image& im, const RectI& r) {
+  int x0 = r.x + r.w, x1 = r.x - 1, y0 = r.y + r.h, y1 = r.y - 1;
+  for (int y = r.y; y < r.y + r.h; ++y) {
+    const uint8_t* p = im.at(r.x, y) + 3;
+    for (int x = r.x; x < r.x + r.w; ++x, p += 4)
+      if (*p) {
+        x0 = std::min(x0, x);
+        x1 = std::max(x1, x);
+        y0 = std::min(y0, y);
+        y1 = y;
+      }
+  }
+  return x1 < x0 ? RectI{} : RectI{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
+// Cuts the quad of vertices xy/uv[0..3] (one colour, corners of a texture rectangle, a
+// parallelogram on screen) down to the part of its texture rectangle within one texel of the
+// visible texels `vis` of a tw x th texture. Beyond that margin linear filtering reads only
+// transparent texels, so the quad draws the same picture over fewer pixels. Any other quad is
+// left as it is. False when nothing of the quad is visible.
+bool trim_quad(float* xy, float* uv, const uint32_t* rgba, const RectI& vis, int tw, int th) {
+  if (vis.empty()) return false;
+  for (int k = 1; k < 4; ++k)
+    if (rgba[k] != rgba[0]) return true;
+  float u0 = uv[0], u1 = uv[0], v0 = uv[1], v1 = uv[1];
+  for (int k = 1; k < 4; ++k) {
+    u0 = std::min(u0, uv[2 * k]);
+    u1 = std::max(u1, uv[2 * k]);
+    v0 = std::min(v0, uv[2 * k + 1]);
+    v1 = std::max(v1, uv[2 * k + 1]);
+  }
+  if (!(u1 > u0 && v1 > v0)) return true;
+  int corner_of[4] = {-1, -1, -1, -1};  // index: right + 2 * bottom (in texture space)
+  for (int k = 0; k < 4; ++k) {
+    const float u = uv[2 * k], v = uv[2 * k + 1];
+    if ((u != u0 && u != u1) || (v != v0 && v != v1)) return true;
+    const int c = (u == u1) + 2 * (v == v1);
+    if (corner_of[c] >= 0) return true;
+    corner_of[c] = k;
+  }
+  const float* a = &xy[2 * corner_of[0]];
+  const float* b = &xy[2 * corner_of[1]];
+  const float* c = &xy[2 * corner_of[2]];
+  const float* d = &xy[2 * corner_of[3]];
+  const double ex = b[0] - a[0], ey = b[1] - a[1], fx = c[0] - a[0], fy = c[1] - a[1];
+  const double scale = std::max({std::fabs(ex), std::fabs(ey), std::fabs(fx), std::fabs(fy), 1.0});
+  if (std::fabs(a[0] + ex + fx - d[0]) > 1e-4 * scale || std::fabs(a[1] + ey + fy - d[1]) > 1e-4 * scale) return true;
+  const float nu0 = std::max(u0, static_cast<float>(vis.x - 1) / static_cast<float>(tw));
+  const float nu1 = std::min(u1, static_cast<float>(vis.x + vis.w + 1) / static_cast<float>(tw));
+  const float nv0 = std::max(v0, static_cast<float>(vis.y - 1) / static_cast<float>(th));
+  const float nv1 = std::min(v1, static_cast<float>(vis.y + vis.h + 1) / static_cast<float>(th));
+  if (!(nu1 > nu0 && nv1 > nv0)) return false;
+  if (nu0 == u0 && nu1 == u1 && nv0 == v0 && nv1 == v1) return true;
+  const double ax = a[0], ay = a[1];
+  for (int k = 0; k < 4; ++k) {
+    const float nu = uv[2 * k] == u0 ? nu0 : nu1, nv = uv[2 * k + 1] == v0 ? nv0 : nv1;
+    const double s = (static_cast<double>(nu) - u0) / (static_cast<double>(u1) - u0);
+    const double t = (static_cast<double>(nv) - v0) / (static_cast<double>(v1) - v0);
+    xy[2 * k] = static_cast<float>(ax + s * ex + t * fx);
+    xy[2 * k + 1] = static_cast<float>(ay + s * ey + t * fy);
+    uv[2 * k] = nu;
+    uv[2 * k + 1] = nv;
   }
   return true;
 }
@@ -186,7 +256,7 @@ void Renderer::upload(Texture& t) {
     }
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(tex, def_.smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-    g = new Gpu{tex, this, &t, nullptr, w, h, all_opaque(im, {0, 0, w, h}), clock()};
+    g = new Gpu{tex, this, &t, nullptr, w, h, all_opaque(im, {0, 0, w, h}), visible_box(im, {0, 0, w, h}), clock()};
     gpus_.push_back(g);
     t.gpu = g;
     t.gpu_release = release_gpu;
@@ -205,6 +275,7 @@ void Renderer::upload(Texture& t) {
   RectI r = t.dirty_rect().clipped(w, h);
   if (r.empty()) return;
   if (g->opaque) g->opaque = all_opaque(im, r);
+  g->visible = g->visible.united(visible_box(im, r));
   g->drop_mirrors();
   if (bleed_) {
     // One texel more on each side: transparent neighbours of fresh paint take its colour.
@@ -526,10 +597,12 @@ void Renderer::build_batches(const float map[6], bool sorted, int width, int hei
     const DrawItem& item = items[i];
     SDL_Texture* tex = nullptr;
     bool opaque = true;
+    Gpu* gpu = nullptr;
     if (item.texture) {
       upload(*item.texture);
       auto* g = static_cast<Gpu*>(item.texture->gpu);
       if (!g) continue;
+      gpu = g;
       tex = g->tex;
       opaque = g->opaque;
     }
@@ -549,6 +622,19 @@ void Renderer::build_batches(const float map[6], bool sorted, int width, int hei
       opaque = opaque && v.a == 255;
       invisible = invisible && v.a == 0;
     }
+    const auto drop_vertices = [&] {
+      xy_.resize(2 * static_cast<size_t>(start));
+      uv_.resize(2 * static_cast<size_t>(start));
+      rgba_.resize(static_cast<size_t>(start));
+    };
+    // On GPU backends a sprite's quad is cut down to its picture's visible part (the software
+    // backend keeps whole quads, which it draws as blits).
+    if (gpu && !gpu->opaque && !software() && item.vertex_count == 4 && item.index_count == 6 &&
+        !trim_quad(&xy_[2 * static_cast<size_t>(start)], &uv_[2 * static_cast<size_t>(start)],
+                   &rgba_[static_cast<size_t>(start)], gpu->visible, gpu->w, gpu->h)) {
+      drop_vertices();
+      continue;
+    }
     double area = 0;
     for (uint32_t k = 0; k + 2 < item.index_count; k += 3) {
       const uint32_t* t = &list_.indices[item.first_index + k];
@@ -556,11 +642,6 @@ void Renderer::build_batches(const float map[6], bool sorted, int width, int hei
                            start + static_cast<int>(t[2]), width, height);
     }
     const bool blend = !opaque;
-    const auto drop_vertices = [&] {
-      xy_.resize(2 * static_cast<size_t>(start));
-      uv_.resize(2 * static_cast<size_t>(start));
-      rgba_.resize(static_cast<size_t>(start));
-    };
     // Nothing of it falls inside the target (SDL would only walk it to clip it away), or nothing
     // of it shows.
     if (!(area > 0) || invisible) {
