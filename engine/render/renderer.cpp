@@ -629,7 +629,7 @@ void Renderer::build_batches(const float map[6], bool sorted, int width, int hei
     };
     // On GPU backends a sprite's quad is cut down to its picture's visible part (the software
     // backend keeps whole quads, which it draws as blits).
-    if (gpu && !gpu->opaque && !software() && item.vertex_count == 4 && item.index_count == 6 &&
+    if (gpu && !gpu->opaque && def_.trim && !software() && item.vertex_count == 4 && item.index_count == 6 &&
         !trim_quad(&xy_[2 * static_cast<size_t>(start)], &uv_[2 * static_cast<size_t>(start)],
                    &rgba_[static_cast<size_t>(start)], gpu->visible, gpu->w, gpu->h)) {
       drop_vertices();

@@ -33,6 +33,9 @@ class Renderer {
     // Off by default: on the whole art set it roughly doubles start-up upload time (bench_render);
     // art whose PNGs are bled when built does not need it.
     bool bleed_edges = false;
+    // On GPU backends, cut a sprite's quad down to its picture's visible texels and one texel
+    // around them: the same picture over fewer pixels. Off only to compare against.
+    bool trim = true;
   };
 
   // Counters of the work done, reset by every render_frame (on-demand camera renders add to them).

@@ -23,6 +23,7 @@ EXPECTED = [
     "PNG decode, photo, vs spng | 4x | >= 0.83x",
     "PNG decode, photo, vs stb_image | 3x | >= 0.83x",
     "peak memory over 10 games | 180 MB | < 200 MB",
+    "idle menu CPU at 540x960, software GL | 0.8 cores | < 1 core",
 ]
 
 
@@ -39,7 +40,7 @@ class BenchTable(unittest.TestCase):
     def test_verdicts(self):
         everything = bench("bench_all", [r + " | met" for r in EXPECTED])
         cases = [  # (what, output, exit status, words the output must hold)
-            ("every target met", everything, 0, ["all targets met", "16 met, 0 MISSED, 0 not measured"]),
+            ("every target met", everything, 0, ["all targets met", "17 met, 0 MISSED, 0 not measured"]),
             ("a missed row", everything + bench("bench_x", ["dab rate | 0.5 Gpx/s | >= 1 Gpx/s | MISSED"], 1),
              1, ["dab rate", "1 MISSED", "FAILED"]),
             ("an expected figure no benchmark printed",

@@ -19,6 +19,7 @@
 #include "engine/core/log.h"
 #include "engine/platform/memory.h"
 #include "engine/platform/window.h"
+#include "engine/render/renderer.h"
 #include "engine/render/texture.h"
 #include "scene/scene.h"
 #include "shell/C_Variable.h"
@@ -93,6 +94,7 @@ int main(int argc, char** argv) {
       std::filesystem::remove_all(dir);
       return 77;
     }
+    game->renderer->set_direct(true);  // as the desktop game draws: no frame texture
     std::printf("window %dx%d, renderer %s, frame %dx%d\n", width, height, game->renderer->backend().c_str(),
                 game->renderer->frame_width(), game->renderer->frame_height());
     print_memory("after boot");

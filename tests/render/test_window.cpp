@@ -3,7 +3,9 @@
 // window (under Xvfb) and headless, compared pixel by pixel.
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 #include "engine/core/log.h"
 #include "engine/platform/screen.h"
@@ -288,6 +290,69 @@ TEST(RealWindow, SmoothFilteringLeavesNoDarkFringe) {
   }
   EXPECT_LT(without, 200) << "the fringe this guards against did not show: the check has no teeth here";
   EXPECT_GE(with, 250);
+}
+
+TEST(RealWindow, TrimmedSpritesDrawTheSamePictureOverFewerPixels) {
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+    if (std::getenv("NAIL_EXPECT_DISPLAY")) FAIL() << "NAIL_EXPECT_DISPLAY is set but no display is reachable";
+    GTEST_SKIP() << "no display";
+  }
+  // A picture whose visible part (a gradient block off centre, soft-edged) fills a corner of its
+  // texture, drawn turned, stretched, mirrored and half transparent over a coloured background,
+  // with and without trimming. Trimming keeps one texel of clear margin: what linear filtering
+  // reaches from the visible texels.
+  struct Shot {
+    Image im;
+    int64_t drawn = 0;
+  };
+  auto draw = [](bool trim) -> std::optional<Shot> {
+    auto win = Window::create({.width = 160, .height = 160, .resizable = false});
+    if (!win) return std::nullopt;
+    World world;
+    auto r = Renderer::create(*win, {.trim = trim}, &world);
+    if (!r || r->software()) return std::nullopt;
+    GameObject* cam = world.create("cam");
+    cam->transform.local_position = {0, 0, -10};
+    cam->add<Camera>()->clear_color = Color{0.2f, 0.5f, 0.7f, 1};
+    Image im = Image::make(32, 32);
+    for (int y = 5; y < 17; ++y)
+      for (int x = 18; x < 29; ++x) {
+        uint8_t* p = im.at(x, y);
+        p[0] = static_cast<uint8_t>(20 * (x - 18));
+        p[1] = static_cast<uint8_t>(255 - 20 * (y - 5));
+        p[2] = 90;
+        p[3] = static_cast<uint8_t>(x == 18 || y == 16 ? 120 : 255);
+      }
+    auto tex = Texture::from_image(std::move(im));
+    const struct {
+      float turn, sx, sy, x, y;
+      uint8_t alpha;
+    } cases[] = {{0, 1, 1, -1.3f, 1.1f, 255}, {33, 2.5f, 1.5f, 0.2f, -0.4f, 255}, {-71, -1.7f, 2.2f, 1.4f, 0.9f, 140}};
+    for (const auto& c : cases) {
+      auto* sr = world.create("s")->add<SpriteRenderer>();
+      sr->sprite = Sprite::from_texture(tex, 16);
+      sr->color = Color{1, 1, 1, c.alpha / 255.f};
+      sr->transform().local_position = {c.x, c.y, 0};
+      sr->transform().local_rotation = Quat::about_z_degrees(c.turn);
+      sr->transform().local_scale = {c.sx, c.sy, 1};
+    }
+    world.run_frame(1.f / 60.f);
+    Shot s;
+    s.drawn = r->stats().pixels_drawn;
+    if (!r->read_screen(s.im)) return std::nullopt;
+    return s;
+  };
+  const auto whole = draw(false), trimmed = draw(true);
+  if (!whole || !trimmed) {
+    if (std::getenv("NAIL_EXPECT_DISPLAY")) FAIL() << "no GPU renderer on this display";
+    GTEST_SKIP() << "no GPU renderer on this display";
+  }
+  ASSERT_EQ(whole->im.rgba.size(), trimmed->im.rgba.size());
+  int worst = 0;
+  for (size_t i = 0; i < whole->im.rgba.size(); ++i)
+    worst = std::max(worst, std::abs(whole->im.rgba[i] - trimmed->im.rgba[i]));
+  EXPECT_LE(worst, 1) << "trimming changed the picture";
+  EXPECT_LT(trimmed->drawn * 2, whole->drawn) << "trimming drew as many pixels: " << trimmed->drawn << " vs " << whole->drawn;
 }
 
 }  // namespace
