@@ -38,9 +38,8 @@ void C_ScreenchotPhoto::f_Screen() {
     eng::log_once("photo-no-camera", "C_ScreenchotPhoto: no screenshot camera with a render texture");
     return;
   }
-  if (const eng::SpriteRenderer* bg = ms_background.get())
-    for (const auto& r : ms_backdrop)
-      if (r) r->sprite = bg->sprite;
+  const eng::SpriteRenderer* bg = ms_background.get();
+  if (eng::SpriteRenderer* backdrop = ms_backdrop.get(); bg && backdrop) backdrop->sprite = bg->sprite;
   camera->game_object().set_active(true);
   eng::RenderTexture::set_active(camera->target);
   const int width = camera->target->width(), height = camera->target->height();

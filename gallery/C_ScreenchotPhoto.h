@@ -3,7 +3,6 @@
 // pops the photo up in its frame, turns and shrinks it, and hands over to the game's ending.
 #pragma once
 #include <string>
-#include <vector>
 
 #include "engine/core/object.h"
 #include "engine/core/task.h"
@@ -28,10 +27,10 @@ class C_ScreenchotPhoto : public eng::Component, public ControllerPort, public P
   eng::Ref<eng::Camera> screenshotCamera;                // renders into its target; inactive otherwise
   Link<SortingTagSource> character;                      // none: photos are stored under ""
   eng::Ref<C_HandConstructor> hand;                      // its photo pose
-  // The photo's backdrop: copies under the camera (so they show only in its picture) that take the
-  // chosen workshop background's sprite when the photo is taken.
+  // The photo's backdrop: a picture under the camera (so it shows only in its picture) that takes
+  // the chosen workshop background's sprite when the photo is taken.
   eng::Ref<eng::SpriteRenderer> ms_background;
-  std::vector<eng::Ref<eng::SpriteRenderer>> ms_backdrop;
+  eng::Ref<eng::SpriteRenderer> ms_backdrop;
   eng::Ref<eng::SpriteRenderer> mg_ramkaSR;
   eng::Ref<eng::Transform> mt_photoTrans;
   eng::SpritePtr ms_sprite;  // the last photo

@@ -1,11 +1,13 @@
 // Scene part: the photo capture. The screenshot camera looks at the hand in its photo pose, with
-// copies of the chosen background behind it; the photo frame pops up in the middle of the screen.
+// the chosen background behind it; the photo frame pops up in the middle of the screen.
 //
 //   ScreenshotCamera            Camera into a 1080 x 1080 render texture; inactive but while shooting
-//     PhotoBackdrop (3)         the background and its mirrored sides, behind the hand
+//     PhotoBackdrop             the background, scaled to cover the square view, behind the hand
 //   PhotoFrame                  mg_ramka: the card (sorting kUi), scale 0 until a photo is taken
 //     Photo                     mg_photo: the picture, drawn under the card's window
 //   PhotoCapture                C_ScreenchotPhoto
+#include <algorithm>
+
 #include "art_layout.h"
 #include "engine/render/camera.h"
 #include "engine/render/resources.h"
@@ -36,6 +38,8 @@ constexpr float kFrameZ = -3;  // in front of the workshop, behind the fade
 constexpr float kNearestInPhoto = -2.5f;
 constexpr float kBackdropZ = 2.5f;
 constexpr float kFarthestInPhoto = 3.5f;
+// The share of the cover-scaled backdrop's height left above the photo's top edge.
+constexpr float kBackdropTopCut = 0.08f;
 }  // namespace
 
 void build_photo(SceneContext& ctx) {
@@ -67,16 +71,22 @@ void build_photo(SceneContext& ctx) {
   if (ctx.character) photo->character = ctx.character;  // photos are kept under the chosen character's tag
   C_BG* bg = w.find_component<C_BG>();
   photo->ms_background = bg ? bg->ms_bgSpriteRenderer : nullptr;
-  for (int k : {0, -1, 1}) {
-    GameObject* b = w.create("PhotoBackdrop", cam_obj);
-    b->transform.local_position = {k * art::kBackgroundWidth, 0, kBackdropZ + 10};
-    auto* r = b->add<SpriteRenderer>();
-    r->sprite = photo->ms_background ? photo->ms_background->sprite : nullptr;
-    r->sorting_layer = sorting::kBackground;
-    r->order = 1;
-    r->flip_x = k != 0;
-    photo->ms_backdrop.push_back(r);
-  }
+  // One picture over the whole square: the background is narrower than the view, so it is scaled
+  // up until its width fills it (side copies would show its motifs twice, with a seam where they
+  // meet). Of its height a little is cut at the top and the rest at the bottom, so the moon, the
+  // mirror and the sea's shore stay in the photo.
+  GameObject* b = w.create("PhotoBackdrop", cam_obj);
+  const float view = 2 * kPhotoViewHalf;
+  const float cover = std::max(view / art::kBackgroundWidth, view / art::kBackgroundHeight);
+  const float drawn_h = cover * art::kBackgroundHeight;
+  const float above_centre = drawn_h / 2 - kBackdropTopCut * drawn_h - view / 2;  // its middle, below the view's
+  b->transform.local_position = {0, -above_centre, kBackdropZ + 10};
+  b->transform.local_scale = {cover, cover, 1};
+  auto* r = b->add<SpriteRenderer>();
+  r->sprite = photo->ms_background ? photo->ms_background->sprite : nullptr;
+  r->sorting_layer = sorting::kBackground;
+  r->order = 1;
+  photo->ms_backdrop = r;
   cam_obj->set_active(false);
 
   GameObject* frame = w.create("PhotoFrame");
