@@ -240,15 +240,15 @@ bool decorate_nail(Player& p, int finger, int step) {
   return true;
 }
 
-// Swipes a panel's row a screen width to the left through the real input path and holds still
-// before letting go, so the row stops at its right end instead of gliding.
-bool swipe_left(Player& p, const std::string& panel) {
+// Swipes a panel's row `share` of a screen width to the left through the real input path and holds
+// still before letting go, so the row stops where the finger left it instead of gliding.
+bool swipe_left(Player& p, const std::string& panel, float share) {
   GameObject* card = World::current() ? World::current()->find_by_name(panel) : nullptr;
   GameObject* list = card ? card->find_child("List") : nullptr;
   const std::optional<Vec2> at = list ? ui::tap_point(*list) : std::nullopt;
   Camera* cam = Camera::main();
   if (!at || !cam) return false;
-  const float w = static_cast<float>(cam->pixel_width());
+  const float w = share * static_cast<float>(cam->pixel_width());
   Input::inject_press(*at);
   p.step();
   for (int i = 1; i <= 12; ++i) {
@@ -261,10 +261,22 @@ bool swipe_left(Player& p, const std::string& panel) {
   return true;
 }
 
+// Presses an item of a panel's row, first swiping the row left in half-screen steps until the
+// item shows: on a tall screen the row's window is narrower than a screen width, so a whole-screen
+// swipe can carry an item from beyond its right edge to beyond its left one.
+bool press_in_row(Player& p, const std::string& panel, const std::string& item) {
+  for (int swipes = 0; swipes < 8; ++swipes) {
+    const GameObject* go = World::current() ? World::current()->find_by_name(item) : nullptr;
+    if (!go || ui::tap_point(*go)) break;
+    if (!swipe_left(p, panel, 0.5f)) return false;
+  }
+  return p.press(item);
+}
+
 // Step 3: the mandala on the back of the hand, dragged up and far to the right: it stops on the
 // right edge of its area.
 bool henna(Player& p) {
-  if (!swipe_left(p, "PanelHand") || !p.press("HandItem_" + std::to_string(kHennaFirstItem + 2))) return false;
+  if (!press_in_row(p, "PanelHand", "HandItem_" + std::to_string(kHennaFirstItem + 2))) return false;
   p.step(20);
   if (!p.stroke("Mehndi", {{0, 0}, {0.03f, 0.01f}, {0.08f, 0.02f}, {0.2f, 0.03f}})) return false;
   p.step(20);
@@ -276,8 +288,7 @@ bool henna(Player& p) {
 bool rings(Player& p) {
   const std::pair<int, int> put[4] = {{0, 1}, {2, 3}, {3, 4}, {4, 1}};
   for (const auto& [kind, finger] : put) {
-    if (kind == 4 && !swipe_left(p, "PanelRing")) return false;
-    if (!p.press("RingItem_" + std::to_string(kind))) return false;
+    if (!press_in_row(p, "PanelRing", "RingItem_" + std::to_string(kind))) return false;
     p.step(10);
     if (!p.press("RingButton_" + std::to_string(finger))) return false;
     p.step(20);
