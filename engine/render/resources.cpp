@@ -83,10 +83,11 @@ std::string Resources::file_path(std::string_view path, std::string_view ext) {
 
 namespace {
 // Caches what loading `key` gave: its texture, or none (logged once) when the file did not load.
-TexturePtr remember(Cache& c, const std::string& key, std::optional<Image> image, const std::string& error) {
+TexturePtr remember(Cache& c, const std::string& key, std::optional<Image> image, const std::string& error,
+                    Texture::Pixels pixels) {
   TexturePtr t;
   if (image) {
-    t = Texture::from_file(Resources::file_path(key, "png"), std::move(*image), Texture::Pixels::Released, key);
+    t = Texture::from_file(Resources::file_path(key, "png"), std::move(*image), pixels, key);
   } else {
     const std::string file = Resources::file_path(key, "png");
     log_once("resource-missing:" + file, "Resources: cannot load " + file + ": " + error);
@@ -105,7 +106,7 @@ TexturePtr Resources::texture(std::string_view path, Texture::Pixels pixels) {
   } else {
     std::string error;
     std::optional<Image> image = png_load_file(file_path(path, "png"), &error);
-    t = remember(c, key, std::move(image), error);
+    t = remember(c, key, std::move(image), error, pixels);
   }
   if (t && pixels == Texture::Pixels::Kept) t->keep_pixels();
   return t;
@@ -140,7 +141,8 @@ struct DecodeBatch {
   ~DecodeBatch() { finish(); }
   void work() {
     for (size_t i; (i = next.fetch_add(1)) < jobs.size();)
-      jobs[i].image = png_load_file(root + "/" + jobs[i].key + ".png", &jobs[i].error);
+      if ((jobs[i].image = png_load_file(root + "/" + jobs[i].key + ".png", &jobs[i].error)))
+        jobs[i].image->rgba = std::vector<uint8_t>();  // the file proved whole; its pixels wait for the first draw
   }
   static size_t threads_for(size_t jobs) {
     return std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), 8, jobs});
@@ -179,12 +181,13 @@ void Resources::preload(const std::vector<std::string>& paths) {
     early->finish();
     if (early->root == c.root)
       for (DecodeBatch::Job& j : early->jobs)
-        if (wanted.count(j.key) && !c.textures.count(j.key)) remember(c, j.key, std::move(j.image), j.error);
+        if (wanted.count(j.key) && !c.textures.count(j.key))
+          remember(c, j.key, std::move(j.image), j.error, Texture::Pixels::Released);
   }
   DecodeBatch batch(c, paths);
   batch.start(DecodeBatch::threads_for(batch.jobs.size()) - (batch.jobs.empty() ? 0 : 1));
   batch.finish();
-  for (DecodeBatch::Job& j : batch.jobs) remember(c, j.key, std::move(j.image), j.error);
+  for (DecodeBatch::Job& j : batch.jobs) remember(c, j.key, std::move(j.image), j.error, Texture::Pixels::Released);
 }
 
 std::vector<std::string> Resources::list(std::string_view folder) {

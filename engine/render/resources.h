@@ -29,9 +29,10 @@ class Resources {
   // root + "/" + path + "." + ext, for files other modules load themselves (sounds, data).
   static std::string file_path(std::string_view path, std::string_view ext);
 
-  // Decodes every listed path that is not cached yet, on several threads at once, and caches the
-  // results, so the sprite() and texture() calls that follow find them ready. Paths that do not
-  // load are remembered and logged as texture() does.
+  // Checks every listed path that is not cached yet by decoding it, on several threads at once, and
+  // caches its texture (size known, pixels decoded again at its first draw), so the sprite() and
+  // texture() calls that follow find them ready. Paths that do not load are remembered and logged
+  // as texture() does.
   static void preload(const std::vector<std::string>& paths);
   // Starts decoding the listed paths on worker threads and returns at once, so the decoding overlaps
   // other start-up work (opening the window and its renderer). The next preload() takes these

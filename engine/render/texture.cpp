@@ -49,7 +49,11 @@ std::shared_ptr<Texture> Texture::from_image(Image image, std::string name) {
 
 std::shared_ptr<Texture> Texture::from_file(std::string path, Image image, Pixels pixels, std::string name) {
   std::shared_ptr<Texture> t = from_image(std::move(image), std::move(name));
-  if (pixels == Pixels::Released) t->source_ = std::move(path);
+  if (pixels == Pixels::Released) {
+    // Not even held until the first draw: many resources wait long to be drawn, some never are.
+    t->source_ = std::move(path);
+    t->release_pixels();
+  }
   return t;
 }
 

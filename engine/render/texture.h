@@ -1,7 +1,7 @@
 // Textures: RGBA8 pixels on the CPU plus a GPU copy that the renderer uploads when the texture is
 // marked dirty (only the dirty rectangle where possible). Only the textures the game paints or
-// reads back keep their CPU pixels; a texture that is only drawn frees them once the GPU has them
-// and decodes its PNG file again when they are needed. Each texture has a 32-bit handle that other
+// reads back keep their CPU pixels; a texture that is only drawn holds them only while the GPU
+// copy is made, decoding its PNG file whenever they are needed. Each texture has a 32-bit handle that other
 // code (the nail canvas) uses to find it; handles are never reused.
 #pragma once
 #include <cstdint>
@@ -35,8 +35,9 @@ class Texture {
   static std::shared_ptr<Texture> create(int w, int h, std::string name = {});
   static std::shared_ptr<Texture> from_image(Image image, std::string name = {});
   // The picture of the PNG file at `path`, already decoded into `image` (the resource cache
-  // decodes on several threads). With Pixels::Released the file must stay as it is while the
-  // texture lives.
+  // decodes on several threads; with Pixels::Released only its size is used, the pixels are
+  // decoded again at the first upload). With Pixels::Released the file must stay as it is while
+  // the texture lives.
   static std::shared_ptr<Texture> from_file(std::string path, Image image, Pixels pixels, std::string name = {});
   // The live texture with this handle, or none. The pointer is valid while the texture lives.
   static Texture* find(uint32_t handle);
@@ -57,7 +58,7 @@ class Texture {
   int height() const { return image_.height; }
   const std::string& name() const { return name_; }
   bool keeps_pixels() const { return source_.empty(); }
-  // The CPU pixels are there: always for a kept texture, until its first upload for a released one.
+  // The CPU pixels are there: always for a kept texture, only during an upload for a released one.
   bool has_pixels() const { return !image_.rgba.empty() || image_.empty(); }
   // The PNG file a released texture comes back from; empty for a kept one.
   const std::string& source() const { return source_; }

@@ -65,8 +65,8 @@ TEST_F(ResourceFolder, TexturesAreReleasedUnlessACallerAsksForThemKept) {
   ASSERT_TRUE(t);
   EXPECT_FALSE(t->keeps_pixels());
   EXPECT_EQ(t->source(), Resources::file_path("Sprite/Finger_2/Color_3", "png"));
-  t->release_pixels();
-  EXPECT_FALSE(t->has_pixels());
+  EXPECT_FALSE(t->has_pixels()) << "not held before its first draw";
+  EXPECT_GT(t->width(), 0);
   EXPECT_EQ(Resources::texture("Sprite/Finger_2/Color_3", Texture::Pixels::Kept), t);
   EXPECT_TRUE(t->keeps_pixels());
   ASSERT_TRUE(t->has_pixels());
@@ -140,7 +140,9 @@ TEST_F(ResourceFolder, PreloadDecodesTheListedPathsOnceForTheLaterCalls) {
   TexturePtr t = Resources::texture("Sprite/Finger_2/Color_3");
   ASSERT_TRUE(t);
   EXPECT_EQ(t->width(), 64);
-  EXPECT_EQ(t->pixels().at(5, 5)[0], 255);
+  EXPECT_FALSE(t->has_pixels()) << "the pixels wait for the first draw";
+  Image scratch;
+  EXPECT_EQ(t->read_pixels(scratch).at(5, 5)[0], 255);
   EXPECT_EQ(Resources::sprite("Sprite/Finger_2/Color_3")->texture, t);
   EXPECT_FALSE(Resources::texture("Sprite/Garbage"));
   EXPECT_FALSE(Resources::texture("Sprite/Absent"));
