@@ -104,15 +104,22 @@ TEST(Soak, ManyWholeGamesInOneProcessKeepEveryPhotoAndLeaveNothingBehind) {
         EXPECT_LE(f.objects, most.objects) << "scene objects after game " << f.game;
         EXPECT_LE(f.tasks, most.tasks) << "running frame tasks after game " << f.game;
       }
-      const autoplay::Spread s = autoplay::resident_spread(games, kSettled);
+      // A game that ends in the gallery is measured with the gallery's page in memory: each kind of
+      // game is held to its own first settled one (the next game comes back down to the others).
+      std::vector<autoplay::GameFigures> played, visited;
+      for (size_t i = kSettled; i < games.size(); ++i) (games[i].gallery ? visited : played).push_back(games[i]);
+      const autoplay::Spread s = autoplay::resident_spread(played, 0);
+      const autoplay::Spread sv = autoplay::resident_spread(visited, 0);
       double total = 0;
       for (const auto& f : games) total += f.seconds;
       std::printf("soak: %zu games in %.0f s (%.2f s a game); resident from game %zu on %.1f .. %.1f MB, at most "
-                  "%+.1f %% over game %zu%s\n",
+                  "%+.1f %% over the first; after a gallery visit %.1f .. %.1f MB, at most %+.1f %% over the first%s\n",
                   games.size(), total, total / static_cast<double>(games.size()), kSettled + 1, s.min_mb, s.max_mb,
-                  s.rise * 100, kSettled + 1, kSanitized ? " (sanitizer build: not checked)" : "");
+                  s.rise * 100, sv.min_mb, sv.max_mb, sv.rise * 100,
+                  kSanitized ? " (sanitizer build: not checked)" : "");
       if (!kSanitized) {
         EXPECT_LE(s.rise, kFlat) << "resident memory grows with the games";
+        EXPECT_LE(sv.rise, kFlat) << "resident memory grows with the gallery visits";
       }
     }
   }
