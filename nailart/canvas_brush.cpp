@@ -205,6 +205,19 @@ inline bool plain_erase(uint8_t* dst, const uint8_t* cover, int n) {
 
 namespace plain {
 inline bool over_run(uint8_t* dst, const uint8_t* src, int n) { return plain_over(dst, src, n); }
+// Laying a stamp: opaque pixels are copied, which is what blending them gives.
+inline bool paint_run(uint8_t* dst, const uint8_t* src, int n) {
+  bool changed = false;
+  for (int i = 0; i < n; ++i) {
+    if (src[i * 4 + 3] == 255) {
+      changed |= std::memcmp(dst + i * 4, src + i * 4, 4) != 0;
+      std::memcpy(dst + i * 4, src + i * 4, 4);
+    } else {
+      changed |= plain_over(dst + i * 4, src + i * 4, 1);
+    }
+  }
+  return changed;
+}
 inline bool erase_run(uint8_t* dst, const uint8_t* cover, int n) { return plain_erase(dst, cover, n); }
 inline void atop_run(uint8_t* out, const uint8_t* base, const uint8_t* src, int n) {
   if (out != base) std::memcpy(out, base, static_cast<size_t>(n) * 4);
@@ -302,6 +315,8 @@ inline bool erase_from(uint8_t* __restrict dst, const uint8_t* __restrict cover,
 }
 
 inline bool over_run(uint8_t* dst, const uint8_t* src, int n) { return over_from(dst, src, 0, n, _mm_setzero_si128()); }
+// Laying a stamp blends every pixel: an opaque one comes out as itself, as copying it would.
+inline bool paint_run(uint8_t* dst, const uint8_t* src, int n) { return over_run(dst, src, n); }
 inline void atop_run(uint8_t* out, const uint8_t* base, const uint8_t* src, int n) { atop_from(out, base, src, 0, n); }
 inline bool erase_run(uint8_t* dst, const uint8_t* cover, int n) {
   return erase_from(dst, cover, 0, n, _mm_setzero_si128());
@@ -378,6 +393,7 @@ inline bool over_run(uint8_t* __restrict dst, const uint8_t* __restrict src, int
   }
   return sse2::over_from(dst, src, i, n, folded(diff));
 }
+inline bool paint_run(uint8_t* dst, const uint8_t* src, int n) { return over_run(dst, src, n); }
 inline void atop_run(uint8_t* out, const uint8_t* base, const uint8_t* __restrict src, int n) {
   int i = 0;
   for (; i + 8 <= n; i += 8) store8(out + i * 4, atop8(load8(base + i * 4), load8(src + i * 4)));

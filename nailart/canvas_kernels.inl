@@ -51,8 +51,11 @@ inline Pieces outside(int a, int b, int s0, int s1) {
 // Each row of each mark is laid as its span says (rims blended, a long opaque middle copied),
 // less the columns that a later mark's full coverage will replace in that row: they need no
 // drawing. Every other pixel is drawn once, in the marks' order, so the bytes are those of
-// drawing each mark whole in turn. With `then`, the pixels of each row whose bytes changed are
-// composed as soon as the row is laid.
+// drawing each mark whole in turn. Marks are drawn one after another, each whole, rather than
+// all marks of one row before the next row: overlapping marks then never read pixels whose
+// stores, at another alignment, are still on their way to the cache (such loads wait for the
+// store to land, and a batch laid row by row did that at every rim). With `then`, the pixels
+// whose bytes changed are composed row by row once all marks are laid.
 eng::RectI lay_marks_form(Layer& dst, const Mark* marks, int count, const ComposeInto* then) {
   if (count <= 0) return {};
   // What the loops read of each mark, held here: the layer's bytes are written through byte
@@ -61,19 +64,51 @@ eng::RectI lay_marks_form(Layer& dst, const Mark* marks, int count, const Compos
     const RowSpan* rows;
     const uint8_t* px;  // premultiplied pixels, or coverage bytes
     int x, y, w, h;
+    int r0, r1;  // its rows on the layer
+    size_t hidden;  // where its rows' hidden runs start in `hidden`
     bool stamp;
     bool across;  // reaches past the layer's left or right edge
-    int s0, s1;  // in the current row, the columns that later marks replace
   };
-  Local small[64];
-  std::vector<Local> big;
-  Local* ms = small;
-  if (count > 64) {
-    big.resize(static_cast<size_t>(count));
-    ms = big.data();
-  }
+  // Per row of a mark, the columns [s0, s1) that later marks replace.
+  struct Hidden {
+    int s0, s1;
+  };
+  // Per row of the batch: the columns the marks reach, and a few runs that hold every pixel whose
+  // bytes changed (marks far apart in one row keep their own runs; a run that meets another, or
+  // comes when all are taken, joins the nearest).
+  struct Run {
+    int a, b;
+  };
+  struct Reach {
+    int x0, x1;
+    int runs;
+    Run run[4];
+    void add(int a, int b) {
+      for (int i = 0; i < runs; ++i)
+        if (a <= run[i].b + 8 && b >= run[i].a - 8) {
+          run[i] = {std::min(run[i].a, a), std::max(run[i].b, b)};
+          return;
+        }
+      if (runs < 4) {
+        run[runs++] = {a, b};
+        return;
+      }
+      int best = 0, gap = INT32_MAX;
+      for (int i = 0; i < runs; ++i) {
+        const int g = std::max(run[i].a - b, a - run[i].b);
+        if (g < gap) gap = g, best = i;
+      }
+      run[best] = {std::min(run[best].a, a), std::max(run[best].b, b)};
+    }
+  };
+  thread_local std::vector<Local> locals;
+  thread_local std::vector<Hidden> hidden;
+  thread_local std::vector<Reach> reach;
+  locals.resize(static_cast<size_t>(count));
+  Local* ms = locals.data();
   const int w = dst.width;
   int y0 = dst.height, y1 = 0;
+  size_t rows_held = 0;
   for (int k = 0; k < count; ++k) {
     const Mark& m = marks[k];
     Local& l = ms[k];
@@ -84,102 +119,96 @@ eng::RectI lay_marks_form(Layer& dst, const Mark* marks, int count, const Compos
     l.w = l.stamp ? m.stamp->width : m.erased->size;
     l.h = l.stamp ? m.stamp->height : m.erased->size;
     l.across = l.x < 0 || l.x + l.w > dst.width;
-    y0 = std::min(y0, std::max(l.y, 0));
-    y1 = std::max(y1, std::min(l.y + l.h, dst.height));
+    l.r0 = std::max(l.y, 0);
+    l.r1 = std::min(l.y + l.h, dst.height);
+    // Wholly beside the layer: no row of it is drawn.
+    if (l.x >= w || l.x + l.w <= 0) l.r1 = l.r0;
+    l.hidden = rows_held;
+    if (l.r1 <= l.r0) continue;
+    rows_held += static_cast<size_t>(l.r1 - l.r0);
+    y0 = std::min(y0, l.r0);
+    y1 = std::max(y1, l.r1);
   }
-  bool stamped = false;
-  int tx0 = w, tx1 = 0, ty0 = y1, ty1 = y0;
-  for (int yy = y0; yy < y1; ++yy) {
-    int u0 = 0, u1 = 0;  // a run of this row that the marks after k replace
-    for (int k = count - 1; k >= 0; --k) {
-      Local& m = ms[k];
-      if (yy < m.y || yy >= m.y + m.h) continue;
-      m.s0 = u0, m.s1 = u1;
+  if (y1 <= y0) return {};
+  hidden.resize(rows_held);
+  reach.resize(static_cast<size_t>(y1 - y0));
+  for (Reach& r : reach) r.x0 = w, r.x1 = 0, r.runs = 0;  // the runs themselves are written before read
+
+  // What later marks replace, row by row: walking the marks from the last, each row keeps a run
+  // that the marks after the current one replace, and every mark row takes the run as it stands.
+  thread_local std::vector<Hidden> later;
+  later.resize(static_cast<size_t>(y1 - y0));
+  for (Hidden& u : later) u.s0 = u.s1 = 0;
+  for (int k = count - 1; k >= 0; --k) {
+    const Local& m = ms[k];
+    Hidden* mine = hidden.data() + m.hidden;
+    for (int yy = m.r0; yy < m.r1; ++yy) {
+      Hidden& u = later[static_cast<size_t>(yy - y0)];
+      mine[yy - m.r0] = u;
       const RowSpan& s = m.rows[yy - m.y];
       const int f0 = std::max(m.x + s.full_first, 0), f1 = std::min(m.x + s.full_last, w);
       if (f1 <= f0) continue;
-      if (u1 <= u0) u0 = f0, u1 = f1;
-      else if (f0 <= u1 && f1 >= u0) u0 = std::min(u0, f0), u1 = std::max(u1, f1);
-      else if (f1 - f0 > u1 - u0) u0 = f0, u1 = f1;
+      if (u.s1 <= u.s0) u = {f0, f1};
+      else if (f0 <= u.s1 && f1 >= u.s0) u = {std::min(u.s0, f0), std::max(u.s1, f1)};
+      else if (f1 - f0 > u.s1 - u.s0) u = {f0, f1};
     }
-    uint8_t* row = dst.row(yy);
-    int rx0 = w, rx1 = 0;
-    int changed0 = w, changed1 = 0;  // the runs that changed any byte
-    auto changed = [&](bool any, int a, int b) {
-      if (!any) return;
-      changed0 = std::min(changed0, a);
-      changed1 = std::max(changed1, b);
-    };
-    for (int k = 0; k < count; ++k) {
-      const Local& m = ms[k];
-      if (yy < m.y || yy >= m.y + m.h) continue;
+  }
+
+  bool stamped = false;
+  for (int k = 0; k < count; ++k) {
+    const Local& m = ms[k];
+    const Hidden* mine = hidden.data() + m.hidden;
+    for (int yy = m.r0; yy < m.r1; ++yy) {
       const RowSpan& s = m.rows[yy - m.y];
-      int x0 = m.x + s.first, c0 = m.x + s.core_first, c1 = m.x + s.core_last, x1 = m.x + s.last;
-      // Wholly inside, the spans are used as laid out; across an edge they are clipped, and the
-      // row loops take the odd pixels left over.
+      int x0 = m.x + s.first, x1 = m.x + s.last;
+      // Wholly inside, the spans are used as laid out (whole four-pixel steps); across an edge they
+      // are clipped, and the row loops take the odd pixels left over.
       if (m.across) {
         x0 = std::max(x0, 0);
         x1 = std::min(x1, w);
-        c0 = std::clamp(c0, x0, std::max(x0, x1));
-        c1 = std::clamp(c1, c0, std::max(c0, x1));
       }
       if (x1 <= x0) continue;
       stamped |= m.stamp;
-      rx0 = std::min(rx0, x0);
-      rx1 = std::max(rx1, x1);
-      const int s0 = m.s0, s1 = m.s1;
-      auto px = [&](int column) { return row + static_cast<size_t>(column) * 4; };
-      // The copied (or cleared) middle, less what later marks replace: changed as far as we know.
-      auto middle = [&](auto&& fill) {
-        if (c1 <= c0) return;
-        const int l = std::clamp(s0, c0, c1), r = std::clamp(s1, c0, c1);
-        if (r <= l) {
-          fill(c0, c1);
-        } else {
-          if (l > c0) fill(c0, l);
-          if (c1 > r) fill(r, c1);
-        }
-        changed(true, c0, c1);
-      };
+      const Hidden hid = mine[yy - m.r0];
+      const Pieces p = outside(x0, x1, hid.s0, hid.s1);
+      uint8_t* row = dst.row(yy);
+      bool any = false;
       if (m.stamp) {
         const uint8_t* src = m.px + (static_cast<ptrdiff_t>(yy - m.y) * m.w - m.x) * 4;
-        auto blend = [&](int a, int b) {
-          const Pieces p = outside(a, b, s0, s1);
-          if (p.a1 > p.a0) changed(over_run(px(p.a0), src + static_cast<ptrdiff_t>(p.a0) * 4, p.a1 - p.a0), p.a0, p.a1);
-          if (p.b1 > p.b0) changed(over_run(px(p.b0), src + static_cast<ptrdiff_t>(p.b0) * 4, p.b1 - p.b0), p.b0, p.b1);
-        };
-        blend(x0, c0);
-        middle([&](int a, int b) { std::memcpy(px(a), src + static_cast<ptrdiff_t>(a) * 4, static_cast<size_t>(b - a) * 4); });
-        blend(c1, x1);
+        if (p.a1 > p.a0) any |= paint_run(row + static_cast<ptrdiff_t>(p.a0) * 4, src + static_cast<ptrdiff_t>(p.a0) * 4, p.a1 - p.a0);
+        if (p.b1 > p.b0) any |= paint_run(row + static_cast<ptrdiff_t>(p.b0) * 4, src + static_cast<ptrdiff_t>(p.b0) * 4, p.b1 - p.b0);
       } else {
         const uint8_t* cover = m.px + (static_cast<ptrdiff_t>(yy - m.y) * m.w - m.x);
-        auto erase = [&](int a, int b) {
-          const Pieces p = outside(a, b, s0, s1);
-          if (p.a1 > p.a0) changed(erase_run(px(p.a0), cover + p.a0, p.a1 - p.a0), p.a0, p.a1);
-          if (p.b1 > p.b0) changed(erase_run(px(p.b0), cover + p.b0, p.b1 - p.b0), p.b0, p.b1);
-        };
-        erase(x0, c0);
-        middle([&](int a, int b) { std::memset(px(a), 0, static_cast<size_t>(b - a) * 4); });
-        erase(c1, x1);
+        if (p.a1 > p.a0) any |= erase_run(row + static_cast<ptrdiff_t>(p.a0) * 4, cover + p.a0, p.a1 - p.a0);
+        if (p.b1 > p.b0) any |= erase_run(row + static_cast<ptrdiff_t>(p.b0) * 4, cover + p.b0, p.b1 - p.b0);
       }
+      Reach& rr = reach[static_cast<size_t>(yy - y0)];
+      rr.x0 = std::min(rr.x0, x0);
+      rr.x1 = std::max(rr.x1, x1);
+      if (any) rr.add(x0, x1);
     }
-    if (stamped) dst.used = true;  // before the row is composed
+  }
+  if (stamped) dst.used = true;  // before the rows are composed
+
+  int tx0 = w, tx1 = 0, ty0 = y1, ty1 = y0;
+  for (int yy = y0; yy < y1; ++yy) {
+    const Reach& rr = reach[static_cast<size_t>(yy - y0)];
+    const int rx0 = rr.x0, rx1 = rr.x1;
     // Only the runs whose paint changed need composing again (the rest of the picture there
     // already shows the paint as it is), held to the marks' own columns.
-    if (then) {
-      int cx0 = std::max(changed0, rx0);
+    if (then && yy < then->base->height && yy < then->out->height) {
       const int end = std::min({rx1, then->base->width, then->out->width});
-      int cx1 = std::min(changed1, end);
-      // Composing gives every pixel of a finished row the same bytes however often it is done, so
-      // the run grows to whole eight-pixel steps, within the marks' own columns, and the row loops
-      // skip their odd-pixel tails.
-      if (cx1 > cx0) {
+      for (int i = 0; i < rr.runs; ++i) {
+        int cx0 = std::max(rr.run[i].a, rx0), cx1 = std::min(rr.run[i].b, end);
+        // Composing gives every pixel of a finished row the same bytes however often it is done,
+        // so the run grows to whole eight-pixel steps, within the marks' own columns, and the row
+        // loops skip their odd-pixel tails.
+        if (cx1 <= cx0) continue;
         const int whole = (cx1 - cx0 + 7) / 8 * 8;
         cx1 = std::min(cx0 + whole, end);
         cx0 = std::max(cx1 - whole, rx0);
-      }
-      if (yy < then->base->height && yy < then->out->height && cx1 > cx0)
         compose_row_form(*then->base, then->layers, then->layer_count, yy, cx0, cx1, *then->out, then->copy);
+      }
     }
     if (rx1 > rx0) {
       tx0 = std::min(tx0, rx0);
@@ -191,4 +220,3 @@ eng::RectI lay_marks_form(Layer& dst, const Mark* marks, int count, const Compos
   if (tx1 <= tx0) return {};
   return {tx0, ty0, tx1 - tx0, ty1 - ty0};
 }
-
