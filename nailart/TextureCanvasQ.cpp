@@ -94,6 +94,7 @@ void TextureCanvasQ::start(std::span<const uint8_t> png, int textureHandle, cons
   auto im = nailcanvas::decode_png(png, what);
   if (!im) return;
   base_ = std::move(*im);
+  base_reach_ = nailcanvas::base_row_reach(base_);
   picture_ = base_;
   picture_stale_ = false;
   target_ = static_cast<uint32_t>(textureHandle);
@@ -533,7 +534,7 @@ void TextureCanvasQ::flush() {
   const eng::RectI other = dirty_.clipped(width(), height());
   dirty_ = {};
   if (!marks_.empty()) {
-    const nailcanvas::ComposeInto then{&base_, layers, 4, out, nullptr};
+    const nailcanvas::ComposeInto then{&base_, layers, 4, out, nullptr, base_reach_.data()};
     marked = nailcanvas::lay_marks(paint_, marks_.data(), static_cast<int>(marks_.size()), other.empty() ? &then : nullptr);
     marks_.clear();
   }

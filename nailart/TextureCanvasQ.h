@@ -173,6 +173,7 @@ class TextureCanvasQ {
   int draw_id_ = 0;
   uint32_t target_ = 0;
   eng::Image base_;
+  std::vector<int> base_reach_;  // per row, the columns where base_ is not transparent
   // The composed picture: while the texture takes it whole, it is composed straight into the
   // texture and this copy is made again only when asked for.
   mutable eng::Image picture_;

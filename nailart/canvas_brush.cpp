@@ -123,14 +123,17 @@ Stamp stamp_from_mask(const DabMask& mask, Rgba8 c) {
   Stamp s;
   s.width = s.height = mask.size;
   const size_t n = mask.alpha.size();
-  s.rgba.resize(n * 4);
-  for (size_t i = 0; i < n; ++i) {
-    const uint32_t a = div255(uint32_t{mask.alpha[i]} * c.a);
-    s.rgba[i * 4 + 0] = static_cast<uint8_t>(div255(c.r * a));
-    s.rgba[i * 4 + 1] = static_cast<uint8_t>(div255(c.g * a));
-    s.rgba[i * 4 + 2] = static_cast<uint8_t>(div255(c.b * a));
-    s.rgba[i * 4 + 3] = static_cast<uint8_t>(a);
+  // Each pixel depends on its coverage byte alone: the 256 possible pixels are worked out once.
+  uint32_t by_cover[256];
+  for (uint32_t v = 0; v < 256; ++v) {
+    const uint32_t a = div255(v * c.a);
+    const uint8_t px[4] = {static_cast<uint8_t>(div255(c.r * a)), static_cast<uint8_t>(div255(c.g * a)),
+                           static_cast<uint8_t>(div255(c.b * a)), static_cast<uint8_t>(a)};
+    std::memcpy(&by_cover[v], px, 4);
   }
+  s.rgba.resize(n * 4);
+  uint8_t* out = s.rgba.data();
+  for (size_t i = 0; i < n; ++i) std::memcpy(out + i * 4, &by_cover[mask.alpha[i]], 4);
   // Opaque paint keeps the mask's coverage as the stamp's alpha: a pixel is empty exactly where the
   // mask is 0 and full where it is 255, so the mask's spans are the stamp's (picking a colour need
   // not scan the stamp again).
@@ -393,7 +396,19 @@ inline bool over_run(uint8_t* __restrict dst, const uint8_t* __restrict src, int
   }
   return sse2::over_from(dst, src, i, n, folded(diff));
 }
-inline bool paint_run(uint8_t* dst, const uint8_t* src, int n) { return over_run(dst, src, n); }
+// Laying a stamp: eight opaque pixels are copied (what blending them gives), the others blended.
+inline bool paint_run(uint8_t* __restrict dst, const uint8_t* __restrict src, int n) {
+  const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  __m256i diff = _mm256_setzero_si256();
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i d = load8(dst + i * 4), s = load8(src + i * 4);
+    const __m256i r = _mm256_testc_si256(s, alpha) ? s : over8(d, s);
+    store8(dst + i * 4, r);
+    diff = _mm256_or_si256(diff, _mm256_xor_si256(r, d));
+  }
+  return sse2::over_from(dst, src, i, n, folded(diff));
+}
 inline void atop_run(uint8_t* out, const uint8_t* base, const uint8_t* __restrict src, int n) {
   int i = 0;
   for (; i + 8 <= n; i += 8) store8(out + i * 4, atop8(load8(base + i * 4), load8(src + i * 4)));
@@ -498,6 +513,18 @@ eng::RectI blend_stamp(Layer& dst, const Stamp& s, int x, int y) {
 eng::RectI erase_mask(Layer& dst, const DabMask& mask, int x, int y) {
   const Mark m{nullptr, &mask, x, y};
   return lay_marks(dst, &m, 1);
+}
+
+std::vector<int> base_row_reach(const eng::Image& base) {
+  std::vector<int> out(static_cast<size_t>(std::max(base.height, 0)) * 2, 0);
+  for (int y = 0; y < base.height; ++y) {
+    int a = 0, b = base.width;
+    while (a < b && base.at(a, y)[3] == 0) ++a;
+    while (b > a && base.at(b - 1, y)[3] == 0) --b;
+    out[static_cast<size_t>(y) * 2] = a;
+    out[static_cast<size_t>(y) * 2 + 1] = b;
+  }
+  return out;
 }
 
 void compose(const eng::Image& base, const Layer* const* layers, int layer_count, eng::RectI r, eng::Image& out,

@@ -98,7 +98,12 @@ struct ComposeInto {
   int layer_count;
   eng::Image* out;
   eng::Image* copy;  // of out's size, or null
+  // Per row of base, the columns [first, last) outside which its alpha is 0 (composing leaves the
+  // starting picture's pixels there, so they are not composed again); null composes whole rows.
+  const int* base_reach = nullptr;  // 2 per row, from base_row_reach()
 };
+// What ComposeInto::base_reach wants for `base`.
+std::vector<int> base_row_reach(const eng::Image& base);
 eng::RectI lay_marks(Layer& dst, const Mark* marks, int count, const ComposeInto* then = nullptr);
 
 // Composes rectangle `r` of the picture: the starting picture `base` (straight alpha) with each

@@ -198,8 +198,10 @@ eng::RectI lay_marks_form(Layer& dst, const Mark* marks, int count, const Compos
     // already shows the paint as it is), held to the marks' own columns.
     if (then && yy < then->base->height && yy < then->out->height) {
       const int end = std::min({rx1, then->base->width, then->out->width});
+      int n0 = 0, n1 = end;  // where the starting picture shows
+      if (then->base_reach) n0 = then->base_reach[yy * 2], n1 = then->base_reach[yy * 2 + 1];
       for (int i = 0; i < rr.runs; ++i) {
-        int cx0 = std::max(rr.run[i].a, rx0), cx1 = std::min(rr.run[i].b, end);
+        int cx0 = std::max({rr.run[i].a, rx0, n0}), cx1 = std::min({rr.run[i].b, end, n1});
         // Composing gives every pixel of a finished row the same bytes however often it is done,
         // so the run grows to whole eight-pixel steps, within the marks' own columns, and the row
         // loops skip their odd-pixel tails.

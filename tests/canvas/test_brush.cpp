@@ -224,6 +224,7 @@ TEST(CanvasKernels, MarksLaidTogetherInEveryFormGiveEachMarkInTurn) {
       p[0] = static_cast<uint8_t>(g()), p[1] = static_cast<uint8_t>(g()), p[2] = static_cast<uint8_t>(g());
       p[3] = r < 0.9f ? 255 : r < 1 ? static_cast<uint8_t>((1 - r) * 2550) : 0;
     }
+  const std::vector<int> reach = base_row_reach(base);
   // A soft-edged star.
   const Premul star = star_picture(21, [](float v, float) { return v <= 0.8f ? 255 : v <= 1 ? static_cast<int>((1 - v) * 1275) : 0; });
   const Premul turned = rotate(star, 0.4f);
@@ -261,23 +262,24 @@ TEST(CanvasKernels, MarksLaidTogetherInEveryFormGiveEachMarkInTurn) {
             Layer probe = before;  // the rectangle one mark alone reports, in the plain form
             expected_rect = expected_rect.united(kernels(Isa::Plain).lay_marks(probe, &m, 1, nullptr));
           }
-          for (Isa isa : forms()) {
-            SCOPED_TRACE(std::string(isa_name(isa)) + " diameter " + std::to_string(diameter) + " alpha " +
-                         std::to_string(colour.a) + " stroke from " + std::to_string(st.x0) + "," +
-                         std::to_string(st.y0) + " kind " + std::to_string(kind));
-            Layer laid = before;
-            eng::Image shown = reference_compose(base, before);
-            const Layer* layers[] = {&laid};
-            const ComposeInto then{&base, layers, 1, &shown, nullptr};
-            const eng::RectI r = kernels(isa).lay_marks(laid, marks.data(), static_cast<int>(marks.size()), &then);
-            ASSERT_EQ(laid.px, expected.px);
-            EXPECT_EQ(r.x, expected_rect.x);
-            EXPECT_EQ(r.y, expected_rect.y);
-            EXPECT_EQ(r.w, expected_rect.w);
-            EXPECT_EQ(r.h, expected_rect.h);
-            expect_changes_inside(before, laid, r);
-            ASSERT_EQ(shown.rgba, reference_compose(base, expected).rgba);
-          }
+          for (Isa isa : forms())
+            for (const bool nail_only : {false, true}) {  // composing only where the nail shows, or whole rows
+              SCOPED_TRACE(std::string(isa_name(isa)) + " diameter " + std::to_string(diameter) + " alpha " +
+                           std::to_string(colour.a) + " stroke from " + std::to_string(st.x0) + "," +
+                           std::to_string(st.y0) + " kind " + std::to_string(kind) + (nail_only ? " nail only" : ""));
+              Layer laid = before;
+              eng::Image shown = reference_compose(base, before);
+              const Layer* layers[] = {&laid};
+              const ComposeInto then{&base, layers, 1, &shown, nullptr, nail_only ? reach.data() : nullptr};
+              const eng::RectI r = kernels(isa).lay_marks(laid, marks.data(), static_cast<int>(marks.size()), &then);
+              ASSERT_EQ(laid.px, expected.px);
+              EXPECT_EQ(r.x, expected_rect.x);
+              EXPECT_EQ(r.y, expected_rect.y);
+              EXPECT_EQ(r.w, expected_rect.w);
+              EXPECT_EQ(r.h, expected_rect.h);
+              expect_changes_inside(before, laid, r);
+              ASSERT_EQ(shown.rgba, reference_compose(base, expected).rgba);
+            }
         }
 }
 
