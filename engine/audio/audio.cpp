@@ -3,9 +3,16 @@
 // Input phase to tick the backend's clock.
 #include "engine/audio/audio.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <bit>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -58,6 +65,41 @@ std::optional<std::vector<uint8_t>> read_file(const std::string& path) {
   return bytes;
 }
 
+}  // namespace
+
+// Opens a long WAV file at the mixer's rate as a streamed clip; none when the file is short,
+// at another rate, or not one whose samples can be found from its start (decoding it whole then
+// reads it, or says what is wrong with it).
+struct ClipOpener {
+  static std::shared_ptr<AudioClip> stream_wav(const std::string& file, std::string_view name) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    std::shared_ptr<AudioClip> clip(new AudioClip());
+    clip->fd_ = fd;  // closed with the clip, whichever way this goes
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || static_cast<uint64_t>(st.st_size) < AudioClip::kStreamFromBytes) return nullptr;
+    // The header of a WAV file is a few dozen bytes; a file whose data chunk comes later than
+    // this is decoded whole instead.
+    uint8_t head[4096];
+    const ssize_t got = ::pread(fd, head, sizeof head, 0);
+    if (got <= 0) return nullptr;
+    std::string error;
+    const std::optional<WavData> where =
+        locate_wav_data({head, static_cast<size_t>(got)}, static_cast<uint64_t>(st.st_size), error);
+    if (!where || where->rate != kAudioRate) return nullptr;
+    const uint64_t bytes = where->frames * static_cast<uint64_t>(where->channels) * sizeof(int16_t);
+    if (bytes < AudioClip::kStreamFromBytes || where->frames > static_cast<uint64_t>(kMaxClipSeconds) * kAudioRate)
+      return nullptr;
+    clip->name_ = std::string(name);
+    clip->channels_ = where->channels;
+    clip->frames_ = static_cast<int>(where->frames);
+    clip->data_offset_ = where->offset;
+    return clip;
+  }
+};
+
+namespace {
+
 // A clip decoded from the files under `root`, with what to log once (key, text) when it did not
 // load; touches no shared state, so worker threads may run it.
 struct Decoded {
@@ -72,6 +114,8 @@ Decoded decode_quietly(const std::string& root, std::string_view resource_path) 
   else candidates = {base + ".wav", base + ".ogg"};
 
   for (const std::string& file : candidates) {
+    if (!ends_with(file, ".ogg"))
+      if (auto clip = ClipOpener::stream_wav(file, resource_path)) return {clip, {}, {}};
     auto bytes = read_file(file);
     if (!bytes) continue;
     std::string error;
@@ -154,6 +198,39 @@ void AudioClip::preload_in_background(std::vector<std::string> resource_paths) {
   batch->out.resize(batch->paths.size());
   const size_t threads = std::min<size_t>(2, batch->paths.size());
   for (size_t t = 0; t < threads; ++t) batch->pool.emplace_back([b = batch.get()] { b->work(); });
+}
+
+AudioClip::~AudioClip() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+int AudioClip::read(int64_t frame, std::span<int16_t> out) const {
+  const auto ch = static_cast<size_t>(channels_);
+  if (frame < 0 || frame >= frames_) return 0;
+  const auto n = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(out.size() / ch), frames_ - frame));
+  if (n == 0) return 0;
+  const size_t count = n * ch;
+  if (!streamed()) {
+    std::copy_n(samples_.begin() + static_cast<long>(static_cast<size_t>(frame) * ch), count, out.begin());
+    return static_cast<int>(n);
+  }
+  auto* dst = reinterpret_cast<uint8_t*>(out.data());
+  const size_t want = count * sizeof(int16_t);
+  size_t done = 0;
+  auto at = static_cast<off_t>(data_offset_ + static_cast<uint64_t>(frame) * ch * sizeof(int16_t));
+  while (done < want) {
+    const ssize_t got = ::pread(fd_, dst + done, want - done, at + static_cast<off_t>(done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    done += static_cast<size_t>(got);
+  }
+  std::memset(dst + done, 0, want - done);  // what the file no longer holds plays as silence
+  if constexpr (std::endian::native == std::endian::big)
+    for (size_t i = 0; i < count; ++i) {
+      const auto u = static_cast<uint16_t>(out[i]);
+      out[i] = static_cast<int16_t>(static_cast<uint16_t>((u >> 8) | (u << 8)));
+    }
+  return static_cast<int>(n);
 }
 
 std::shared_ptr<AudioClip> AudioClip::from_samples(std::string name, int channels, int rate,

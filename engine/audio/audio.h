@@ -1,7 +1,7 @@
-// Audio for the game: clips decoded once from the resource folder, sources that play them, and one
-// global pause. Playback itself happens in a backend (backend.h): the SDL device, or the test
-// backend that advances with the frame clock. Leans on the world's Input phase to tick the clock.
-// Main thread only.
+// Audio for the game: clips decoded once from the resource folder (the music streamed from its
+// file), sources that play them, and one global pause. Playback itself happens in a backend
+// (backend.h): the SDL device, or the test backend that advances with the frame clock. Leans on
+// the world's Input phase to tick the clock. Main thread only.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -17,10 +17,18 @@ namespace eng {
 
 class TestAudioBackend;
 
-// A sound decoded into memory: 16-bit samples at kAudioRate, mono or interleaved stereo. Clips are
-// immutable once made and shared by every source that plays them.
+// A sound at kAudioRate, 16-bit samples, mono or interleaved stereo. Short clips are decoded into
+// memory. A long WAV file already at kAudioRate (the music) is streamed instead: the clip keeps the
+// file open and the mixer reads a window of it at a time, the same samples without holding them
+// all. Clips are immutable once made and shared by every source that plays them.
 class AudioClip {
  public:
+  // WAV files whose samples take at least this many bytes are streamed from disk (about 6 s of
+  // stereo); every sound effect of the game is far shorter, each music loop several times longer.
+  static constexpr uint64_t kStreamFromBytes = 1 << 20;
+  // Frames a playing voice of a streamed clip holds at a time (about 0.19 s, 32 KB of stereo).
+  static constexpr int kStreamWindowFrames = 8192;
+
   // The clip at "<resource root>/<resource_path>.wav" (or ".ogg"), decoded on the first call and
   // cached by path for the rest of the process. A path that already ends in ".wav" or ".ogg" is used
   // as it is. Missing or undecodable files give none and are logged once per path.
@@ -36,6 +44,9 @@ class AudioClip {
   // (a file that claims a tiny rate would otherwise ask for gigabytes when resampled).
   static std::shared_ptr<AudioClip> from_samples(std::string name, int channels, int rate,
                                                  std::vector<int16_t> samples);
+  ~AudioClip();
+  AudioClip(const AudioClip&) = delete;
+  AudioClip& operator=(const AudioClip&) = delete;
 
   // The resource path it was loaded from (or the name given to from_samples).
   const std::string& name() const { return name_; }
@@ -44,14 +55,25 @@ class AudioClip {
   int frames() const { return frames_; }
   // Seconds.
   float length() const { return static_cast<float>(frames_) / kAudioRate; }
+  // The samples in memory; empty when the clip is streamed.
   std::span<const int16_t> samples() const { return samples_; }
+  // Played from its file a window at a time (see read()).
+  bool streamed() const { return fd_ >= 0; }
+  // Copies the frames from `frame` on into `out` (interleaved as the clip is), as many as fit and
+  // the clip has, and returns how many; 0 when `frame` is outside the clip. Frames a streamed clip
+  // cannot read from its file (it shrank or failed since the clip opened) come out silent. Any
+  // thread; the mixer calls it to refill a streamed voice, which costs one read from the file.
+  int read(int64_t frame, std::span<int16_t> out) const;
 
  private:
+  friend struct ClipOpener;
   AudioClip() = default;
   std::string name_;
   int channels_ = 1;
   int frames_ = 0;
   std::vector<int16_t> samples_;
+  int fd_ = -1;                // a streamed clip's file, open for the clip's life
+  uint64_t data_offset_ = 0;   // where its samples begin in the file
 };
 
 // Plays one clip at a time. Sources keep playing across frames until the clip ends (unless it

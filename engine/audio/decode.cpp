@@ -28,55 +28,78 @@ std::optional<DecodedSound> fail(std::string& error, const char* why) {
 
 }  // namespace
 
-std::optional<DecodedSound> decode_wav(std::span<const uint8_t> bytes, std::string& error) {
-  const uint8_t* p = bytes.data();
-  const size_t n = bytes.size();
-  if (n < 12 || std::memcmp(p, "RIFF", 4) != 0 || std::memcmp(p + 8, "WAVE", 4) != 0)
-    return fail(error, "not a RIFF WAVE file");
+std::optional<WavData> locate_wav_data(std::span<const uint8_t> head, uint64_t file_size, std::string& error,
+                                       bool* need_more) {
+  if (need_more) *need_more = false;
+  auto fail_at = [&](const char* why) -> std::optional<WavData> {
+    error = why;
+    return std::nullopt;
+  };
+  // A header past the bytes we were given: the file goes on, only our look at it does not.
+  auto more = [&]() -> std::optional<WavData> {
+    if (need_more) *need_more = true;
+    error = "the header reaches past the bytes read";
+    return std::nullopt;
+  };
+  const uint8_t* p = head.data();
+  const uint64_t n = file_size;
+  const uint64_t have = std::min<uint64_t>(head.size(), file_size);
+  if (n < 12) return fail_at("not a RIFF WAVE file");
+  if (have < 12) return more();
+  if (std::memcmp(p, "RIFF", 4) != 0 || std::memcmp(p + 8, "WAVE", 4) != 0) return fail_at("not a RIFF WAVE file");
 
   bool have_fmt = false;
-  int channels = 0, bits = 0;
-  uint32_t rate = 0;
-  size_t at = 12;
+  WavData out;
+  uint64_t at = 12;
   while (at + 8 <= n) {
+    if (at + 8 > have) return more();
     const uint8_t* chunk = p + at;
-    const size_t size = u32(chunk + 4);
-    const size_t body = at + 8;
-    const size_t avail = n - body;
+    const uint64_t size = u32(chunk + 4);
+    const uint64_t body = at + 8;
+    const uint64_t avail = n - body;
     if (std::memcmp(chunk, "fmt ", 4) == 0) {
-      if (size < 16 || size > avail) return fail(error, "short fmt chunk");
+      if (size < 16 || size > avail) return fail_at("short fmt chunk");
+      if (body + std::min<uint64_t>(size, 40) > have) return more();
       const uint8_t* f = p + body;
       uint16_t format = u16(f);
       if (format == 0xFFFE) {  // extensible: the real format is the first two bytes of the sub-format
-        if (size < 40) return fail(error, "short extensible fmt chunk");
+        if (size < 40) return fail_at("short extensible fmt chunk");
         format = u16(f + 24);
       }
-      if (format != 1) return fail(error, "not PCM");
-      channels = u16(f + 2);
-      rate = u32(f + 4);
-      bits = u16(f + 14);
-      if (bits != 16) return fail(error, "not 16-bit samples");
-      if (channels < 1 || channels > 2) return fail(error, "not mono or stereo");
-      if (rate < 1 || rate > 384000) return fail(error, "sample rate out of range");
-      if (u16(f + 12) != channels * 2) return fail(error, "block size does not match the channels");
-      have_fmt = true;
-    } else if (std::memcmp(chunk, "data", 4) == 0) {
-      if (!have_fmt) return fail(error, "data before fmt");
-      const size_t frame_bytes = static_cast<size_t>(channels) * 2;
-      const size_t frames = std::min(size, avail) / frame_bytes;
-      if (frames == 0) return fail(error, "no samples");
-      DecodedSound out;
+      if (format != 1) return fail_at("not PCM");
+      const int channels = u16(f + 2);
+      const uint32_t rate = u32(f + 4);
+      if (u16(f + 14) != 16) return fail_at("not 16-bit samples");
+      if (channels < 1 || channels > 2) return fail_at("not mono or stereo");
+      if (rate < 1 || rate > 384000) return fail_at("sample rate out of range");
+      if (u16(f + 12) != channels * 2) return fail_at("block size does not match the channels");
       out.channels = channels;
       out.rate = static_cast<int>(rate);
-      out.samples.resize(frames * static_cast<size_t>(channels));
-      const uint8_t* s = p + body;
-      for (size_t i = 0; i < out.samples.size(); ++i) out.samples[i] = static_cast<int16_t>(u16(s + 2 * i));
+      have_fmt = true;
+    } else if (std::memcmp(chunk, "data", 4) == 0) {
+      if (!have_fmt) return fail_at("data before fmt");
+      const uint64_t frame_bytes = static_cast<uint64_t>(out.channels) * 2;
+      out.offset = body;
+      out.frames = std::min(size, avail) / frame_bytes;
+      if (out.frames == 0) return fail_at("no samples");
       return out;
     }
     if (size > avail) break;
     at = body + size + (size & 1);  // chunks are padded to an even length
   }
-  return fail(error, have_fmt ? "no data chunk" : "no fmt chunk");
+  return fail_at(have_fmt ? "no data chunk" : "no fmt chunk");
+}
+
+std::optional<DecodedSound> decode_wav(std::span<const uint8_t> bytes, std::string& error) {
+  const std::optional<WavData> where = locate_wav_data(bytes, bytes.size(), error);
+  if (!where) return std::nullopt;
+  DecodedSound out;
+  out.channels = where->channels;
+  out.rate = where->rate;
+  out.samples.resize(static_cast<size_t>(where->frames) * static_cast<size_t>(where->channels));
+  const uint8_t* s = bytes.data() + where->offset;
+  for (size_t i = 0; i < out.samples.size(); ++i) out.samples[i] = static_cast<int16_t>(u16(s + 2 * i));
+  return out;
 }
 
 bool ogg_supported() {

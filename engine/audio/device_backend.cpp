@@ -34,6 +34,7 @@ std::unique_ptr<DeviceAudioBackend> DeviceAudioBackend::open(std::string& error)
   }
   b->ids_.reserve(32);
   b->clips_.reserve(32);
+  b->streams_.reserve(32);
   b->mix_.reserve(32);
   SDL_AudioSpec want{};
   want.freq = kAudioRate;
@@ -69,11 +70,14 @@ int DeviceAudioBackend::find(VoiceId id) const {
   return -1;
 }
 
-void DeviceAudioBackend::erase(int index) {
+DeviceAudioBackend::Released DeviceAudioBackend::erase(int index) {
   const auto i = static_cast<long>(index);
+  Released r{std::move(clips_[static_cast<size_t>(index)]), std::move(streams_[static_cast<size_t>(index)])};
   ids_.erase(ids_.begin() + i);
   mix_.erase(mix_.begin() + i);
   clips_.erase(clips_.begin() + i);
+  streams_.erase(streams_.begin() + i);
+  return r;
 }
 
 VoiceId DeviceAudioBackend::start(const VoiceStart& s) {
@@ -83,20 +87,26 @@ VoiceId DeviceAudioBackend::start(const VoiceStart& s) {
   m.clip = s.clip.get();
   m.volume = s.volume;
   m.loop = s.loop;
+  std::unique_ptr<MixStream> stream;
+  if (s.clip->streamed()) {
+    stream = std::make_unique<MixStream>();
+    stream->window.resize(static_cast<size_t>(AudioClip::kStreamWindowFrames) * static_cast<size_t>(s.clip->channels()));
+    m.stream = stream.get();
+  }
   Lock lock(device_);
   ids_.push_back(id);
   clips_.push_back(s.clip);
+  streams_.push_back(std::move(stream));
   mix_.push_back(m);
   return id;
 }
 
 void DeviceAudioBackend::stop(VoiceId id) {
-  std::shared_ptr<const AudioClip> keep;  // released after the lock
+  Released keep;  // released after the lock
   Lock lock(device_);
   const int i = find(id);
   if (i < 0) return;
-  keep = clips_[static_cast<size_t>(i)];
-  erase(i);
+  keep = erase(i);
 }
 
 void DeviceAudioBackend::set_volume(VoiceId id, float volume) {
@@ -129,14 +139,11 @@ void DeviceAudioBackend::set_paused(bool paused) {
 }
 
 void DeviceAudioBackend::advance(double /*seconds*/) {
-  std::vector<std::shared_ptr<const AudioClip>> finished;
+  std::vector<Released> finished;
   {
     Lock lock(device_);
     for (int i = static_cast<int>(ids_.size()) - 1; i >= 0; --i)
-      if (mix_[static_cast<size_t>(i)].done) {
-        finished.push_back(clips_[static_cast<size_t>(i)]);
-        erase(i);
-      }
+      if (mix_[static_cast<size_t>(i)].done) finished.push_back(erase(i));
   }
 }
 

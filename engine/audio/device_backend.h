@@ -32,18 +32,24 @@ class DeviceAudioBackend : public AudioBackend {
  private:
   DeviceAudioBackend() = default;
   static void callback(void* self, uint8_t* stream, int len);
+  // What erase() takes out of the lists, to be released after the lock.
+  struct Released {
+    std::shared_ptr<const AudioClip> clip;
+    std::unique_ptr<MixStream> stream;
+  };
   // Index of a voice in the parallel lists, or -1. Call under the lock.
   int find(VoiceId id) const;
-  void erase(int index);
+  Released erase(int index);
 
   uint32_t device_ = 0;
   bool paused_ = false;
   bool owns_subsystem_ = false;
   VoiceId next_ = 1;
-  // Parallel lists guarded by the device lock: ids and clips (released on the main thread only),
-  // and the mixer's state of each voice.
+  // Parallel lists guarded by the device lock: ids, clips and the windows of streamed clips
+  // (released on the main thread only), and the mixer's state of each voice.
   std::vector<VoiceId> ids_;
   std::vector<std::shared_ptr<const AudioClip>> clips_;
+  std::vector<std::unique_ptr<MixStream>> streams_;
   std::vector<MixVoice> mix_;
 };
 

@@ -1,4 +1,5 @@
-// Sums voices in chunks of float samples on the stack, then clips into the 16-bit output.
+// Sums voices in chunks of float samples on the stack, then clips into the 16-bit output. A
+// streamed clip is read into its voice's window whenever the voice plays past it.
 #include "engine/audio/mixer.h"
 
 #include <algorithm>
@@ -21,14 +22,30 @@ int64_t add_voice(MixVoice& v, float* acc, int count, float g0, float g1) {
   int i = 0;
   while (i < count && !v.done) {
     const int64_t left = frames - v.pos;
-    const int run = static_cast<int>(std::min<int64_t>(left, count - i));
-    const int16_t* src = s + v.pos * ch;
-    for (int k = 0; k < run; ++k) {
-      const float g = (g0 + dg * static_cast<float>(i + k)) * (1.f / 32768.f);
-      const float l = static_cast<float>(src[k * ch]) * g;
-      const float r = ch == 2 ? static_cast<float>(src[k * ch + 1]) * g : l;
-      acc[2 * (i + k)] += l;
-      acc[2 * (i + k) + 1] += r;
+    int run = static_cast<int>(std::min<int64_t>(left, count - i));
+    const int16_t* src = nullptr;  // none: the voice keeps its time in silence
+    if (!c.streamed()) {
+      src = s + v.pos * ch;
+    } else if (MixStream* w = v.stream) {
+      if (v.pos < w->first || v.pos >= w->first + w->count) {
+        w->first = v.pos;
+        w->count = c.read(v.pos, w->window);
+        if (w->count <= 0) {  // no room to read into: the voice ends rather than spin
+          v.done = true;
+          break;
+        }
+      }
+      run = static_cast<int>(std::min<int64_t>(run, w->first + w->count - v.pos));
+      src = w->window.data() + (v.pos - w->first) * ch;
+    }
+    if (src) {
+      for (int k = 0; k < run; ++k) {
+        const float g = (g0 + dg * static_cast<float>(i + k)) * (1.f / 32768.f);
+        const float l = static_cast<float>(src[k * ch]) * g;
+        const float r = ch == 2 ? static_cast<float>(src[k * ch + 1]) * g : l;
+        acc[2 * (i + k)] += l;
+        acc[2 * (i + k) + 1] += r;
+      }
     }
     i += run;
     v.pos += run;

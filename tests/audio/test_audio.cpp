@@ -58,6 +58,7 @@ struct WavLayout {
   int64_t data_size_claim = -1;   // -1: the true size
   bool data_first = false;
   bool odd_chunk_before_data = false;
+  int chunk_before_data_bytes = 0;  // > 0: a chunk of that many bytes between fmt and data
 };
 
 // A WAV file whose samples are 1000 * (frame index + 1), negated on the right channel.
@@ -92,6 +93,7 @@ std::vector<uint8_t> wav(const WavLayout& s) {
   if (s.data_first) chunk("data", data, s.data_size_claim);
   chunk("fmt ", fmt, -1);
   if (s.odd_chunk_before_data) chunk("LIST", {'a', 'b', 'c'}, -1);
+  if (s.chunk_before_data_bytes > 0) chunk("LIST", std::vector<uint8_t>(static_cast<size_t>(s.chunk_before_data_bytes), 'x'), -1);
   if (!s.data_first) chunk("data", data, s.data_size_claim);
   const uint32_t riff = static_cast<uint32_t>(out.size() - 8);
   for (int i = 0; i < 4; ++i) out[4 + static_cast<size_t>(i)] = static_cast<uint8_t>(riff >> (8 * i));
@@ -199,6 +201,35 @@ TEST(WavDecode, RefusesHostileAndUnsupportedFiles) {
     std::string err;
     EXPECT_FALSE(decode_wav(c.bytes, err)) << c.what;
     EXPECT_FALSE(err.empty()) << c.what;
+  }
+}
+
+// Found from the first bytes of a file: as many bytes as were read either give the same answer
+// as the whole file or ask for more, never a wrong place or a false refusal.
+TEST(WavDecode, LocatesTheSamplesFromTheStartOfTheFileAlone) {
+  const WavLayout layouts[] = {{}, {.channels = 2, .extensible = true}, {.odd_chunk_before_data = true},
+                               {.data_size_claim = 0x7fffffff}, {.bits = 8}, {.data_first = true}};
+  for (const WavLayout& l : layouts) {
+    const std::vector<uint8_t> file = wav(l);
+    std::string whole_error;
+    const auto whole = locate_wav_data(file, file.size(), whole_error);
+    const auto decoded = decode_wav(file, whole_error);
+    ASSERT_EQ(whole.has_value(), decoded.has_value());
+    for (size_t head = 0; head <= file.size(); ++head) {
+      std::string error;
+      bool more = false;
+      const auto part = locate_wav_data({file.data(), head}, file.size(), error, &more);
+      if (more) {
+        EXPECT_FALSE(part) << "head " << head;
+        continue;
+      }
+      ASSERT_EQ(part.has_value(), whole.has_value()) << "head " << head << ": " << error;
+      if (!part) continue;
+      EXPECT_EQ(part->channels, decoded->channels);
+      EXPECT_EQ(part->rate, decoded->rate);
+      EXPECT_EQ(part->frames * static_cast<uint64_t>(part->channels), decoded->samples.size());
+      EXPECT_EQ(part->offset, whole->offset);
+    }
   }
 }
 
@@ -340,6 +371,134 @@ TEST_F(AudioTest, MissingOrUndecodableClipIsNoneAndLoggedOnce) {
     ASSERT_EQ(log_lines().size(), 1u) << path;
     EXPECT_NE(log_lines()[0].find(path), std::string::npos) << log_lines()[0];
   }
+}
+
+// ---- streamed clips -----------------------------------------------------------------------------
+
+// Frames of a stereo clip that take just more than AudioClip::kStreamFromBytes.
+constexpr int kStreamedFrames = static_cast<int>(AudioClip::kStreamFromBytes / 4) + 1000;
+
+// Long WAV files at the mixer's rate play from disk; the rest is decoded into memory. Either way
+// the clip gives the samples of the file.
+TEST_F(AudioTest, LongWavFilesAtTheMixerRateAreStreamedWithTheSamplesOfTheFile) {
+  struct Case {
+    const char* what;
+    WavLayout layout;
+    bool streamed;
+  } cases[] = {
+      {"long stereo", {.channels = 2, .frames = kStreamedFrames}, true},
+      {"long mono", {.frames = 2 * kStreamedFrames}, true},
+      {"long, data size larger than the file", {.channels = 2, .frames = kStreamedFrames, .data_size_claim = 0x7fffffff}, true},
+      {"just short of streaming", {.channels = 2, .frames = kStreamedFrames - 1001}, false},
+      {"long at 22050 Hz (resampled)", {.channels = 2, .rate = 22050, .frames = kStreamedFrames}, false},
+      {"long with its samples behind a big chunk", {.channels = 2, .frames = kStreamedFrames, .chunk_before_data_bytes = 8000}, false},
+  };
+  for (const auto& c : cases) {
+    const std::vector<uint8_t> file = wav(c.layout);
+    write_resource("Saund/BG/Long.wav", file);
+    Audio::clear_clip_cache();
+    auto clip = AudioClip::load("Saund/BG/Long");
+    ASSERT_TRUE(clip) << c.what;
+    EXPECT_EQ(clip->streamed(), c.streamed) << c.what;
+    EXPECT_EQ(clip->samples().empty(), c.streamed) << c.what;
+    std::string error;
+    auto d = decode_wav(file, error);
+    ASSERT_TRUE(d) << c.what;
+    if (d->rate != kAudioRate) d->samples = resample(d->samples, d->channels, d->rate, kAudioRate);
+    const int ch = d->channels;
+    ASSERT_EQ(clip->channels(), ch) << c.what;
+    ASSERT_EQ(static_cast<size_t>(clip->frames() * ch), d->samples.size()) << c.what;
+    // Reads from the start, across a window's end, up to the last frame, and past it.
+    const int last = clip->frames() - 1;
+    for (int from : {0, 1, AudioClip::kStreamWindowFrames - 3, last / 2, last - 10, last}) {
+      std::vector<int16_t> got(static_cast<size_t>(100 * ch), 7);
+      const int n = clip->read(from, got);
+      EXPECT_EQ(n, std::min(100, clip->frames() - from)) << c.what << " from " << from;
+      EXPECT_TRUE(std::equal(got.begin(), got.begin() + n * ch, d->samples.begin() + from * ch)) << c.what << " from " << from;
+      EXPECT_EQ(got.back(), n == 100 ? d->samples[static_cast<size_t>((from + 99) * ch + ch - 1)] : 7)
+          << c.what << ": nothing is written past the clip's end";
+    }
+    std::vector<int16_t> none(static_cast<size_t>(ch) * 4);
+    EXPECT_EQ(clip->read(clip->frames(), none), 0) << c.what;
+    EXPECT_EQ(clip->read(-1, none), 0) << c.what;
+  }
+}
+
+// Mixes `voice` for `buffers` buffers of 1024 frames, changing its volume now and then.
+std::vector<int16_t> mix_for(MixVoice voice, int buffers) {
+  std::vector<int16_t> all, out(2 * 1024);
+  for (int b = 0; b < buffers; ++b) {
+    voice.volume = b % 3 == 0 ? 0.9f : 0.35f;
+    mix_voices({&voice, 1}, out, b % 7 == 6);
+    all.insert(all.end(), out.begin(), out.end());
+  }
+  all.push_back(static_cast<int16_t>(voice.done));
+  return all;
+}
+
+// The mixer hears a streamed clip exactly as the same samples held in memory: through refills of
+// its window (of any size, on any frame), loop wraps, volume ramps, pause, and the end.
+TEST_F(AudioTest, MixerPlaysAStreamedClipAsTheSameSamplesInMemory) {
+  for (int ch : {1, 2}) {
+    const std::vector<uint8_t> file = wav({.channels = ch, .frames = kStreamedFrames * (3 - ch)});
+    write_resource("Saund/BG/Music.wav", file);
+    Audio::clear_clip_cache();
+    auto streamed = AudioClip::load("Saund/BG/Music");
+    ASSERT_TRUE(streamed && streamed->streamed());
+    std::string error;
+    auto d = decode_wav(file, error);
+    ASSERT_TRUE(d);
+    auto held = AudioClip::from_samples("held", ch, kAudioRate, d->samples);
+    const int buffers = streamed->frames() / 1024 + 40;  // past the end: a loop wraps, a voice ends
+    for (bool loop : {true, false}) {
+      MixVoice mem;
+      mem.clip = held.get();
+      mem.loop = loop;
+      const std::vector<int16_t> want = mix_for(mem, buffers);
+      for (int window : {AudioClip::kStreamWindowFrames, 1000, 7}) {
+        MixStream stream;
+        stream.window.resize(static_cast<size_t>(window * ch));
+        MixVoice disk = mem;
+        disk.clip = streamed.get();
+        disk.stream = &stream;
+        EXPECT_EQ(mix_for(disk, buffers), want) << ch << " channels, loop " << loop << ", window " << window;
+      }
+    }
+  }
+}
+
+// A streamed file that shrinks while it plays, or a voice given no window, plays silence where
+// the samples cannot be had and still ends on its frame.
+TEST_F(AudioTest, StreamedClipWithoutItsSamplesPlaysSilenceAndEndsOnTime) {
+  write_resource("Saund/BG/Music.wav", wav({.channels = 2, .frames = kStreamedFrames}));
+  auto clip = AudioClip::load("Saund/BG/Music");
+  ASSERT_TRUE(clip && clip->streamed());
+  fs::resize_file(root_ / "Saund/BG/Music.wav", 44 + 4 * 1000);  // 1000 frames left
+  std::vector<int16_t> got(2 * 1200, 7);
+  EXPECT_EQ(clip->read(900, got), 1200);
+  EXPECT_NE(got[0], 0);
+  EXPECT_EQ(std::count(got.begin() + 2 * 100, got.end(), 0), 2 * 1100);
+
+  const int buffers = (clip->frames() + 1023) / 1024;
+  MixStream stream;
+  stream.window.resize(2 * AudioClip::kStreamWindowFrames);
+  MixVoice cut, bare;
+  cut.clip = bare.clip = clip.get();
+  cut.stream = &stream;
+  std::vector<int16_t> out(2 * 1024);
+  for (int b = 0; b < buffers; ++b) {
+    EXPECT_FALSE(cut.done || bare.done) << "buffer " << b;
+    mix_voices({&cut, 1}, out, false);
+    if (b == 0) {
+      EXPECT_NE(out[0], 0);
+    } else {
+      EXPECT_EQ(std::count(out.begin(), out.end(), 0), static_cast<long>(out.size())) << "buffer " << b;
+    }
+    mix_voices({&bare, 1}, out, false);
+    EXPECT_EQ(std::count(out.begin(), out.end(), 0), static_cast<long>(out.size())) << "buffer " << b;
+  }
+  EXPECT_TRUE(cut.done);
+  EXPECT_TRUE(bare.done);
 }
 
 // ---- sources on the frame clock ----------------------------------------------------------------
@@ -610,6 +769,31 @@ TEST_F(AudioTest, DeviceBackendPlaysToTheEndAndHoldsWhilePaused) {
   s->loop = true;
   s->play();
   EXPECT_FALSE(wait_until_stopped(std::chrono::milliseconds(300)));
+  s->stop();
+  EXPECT_FALSE(s->is_playing());
+  Audio::set_backend(nullptr);
+}
+
+// The device gives a streamed clip's voice a window of its own and plays it on from the file.
+TEST_F(AudioTest, DeviceBackendPlaysAStreamedClip) {
+  if (!std::getenv("SDL_AUDIODRIVER")) ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  write_resource("Saund/BG/Music.wav", wav({.channels = 2, .frames = kStreamedFrames}));
+  auto clip = AudioClip::load("Saund/BG/Music");
+  ASSERT_TRUE(clip && clip->streamed());
+  ASSERT_TRUE(Audio::use_device());
+  World w;
+  auto* s = source(w, clip);
+  s->loop = true;
+  s->play();
+  // Past one window's worth of frames: the voice has read from the file again.
+  const float past_a_window = 1.5f * AudioClip::kStreamWindowFrames / kAudioRate;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (s->time() < past_a_window && std::chrono::steady_clock::now() < until) {
+    w.run_frame(1 / 60.f);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_GE(s->time(), past_a_window);
+  EXPECT_TRUE(s->is_playing());
   s->stop();
   EXPECT_FALSE(s->is_playing());
   Audio::set_backend(nullptr);

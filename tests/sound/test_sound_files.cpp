@@ -205,8 +205,15 @@ TEST_P(SoundFile, LoadsThroughTheGamesClipLoaderUnchanged) {
   EXPECT_EQ(loaded->name(), clip.path);
   EXPECT_EQ(loaded->channels(), wav.channels);
   EXPECT_EQ(static_cast<size_t>(loaded->frames()), wav.frames());
-  EXPECT_TRUE(std::equal(loaded->samples().begin(), loaded->samples().end(), wav.samples.begin(), wav.samples.end()))
+  // Read as the mixer reads it: the music from its file, a window at a time, the rest from memory.
+  std::vector<int16_t> heard;
+  std::vector<int16_t> window(static_cast<size_t>(eng::AudioClip::kStreamWindowFrames) * static_cast<size_t>(wav.channels));
+  for (int got; (got = loaded->read(static_cast<int64_t>(heard.size()) / wav.channels, window)) > 0;)
+    heard.insert(heard.end(), window.begin(), window.begin() + got * wav.channels);
+  EXPECT_TRUE(std::equal(heard.begin(), heard.end(), wav.samples.begin(), wav.samples.end()))
       << clip.path << ": the game hears other samples than the file holds";
+  EXPECT_EQ(loaded->streamed(), std::string_view(clip.path).find("BG/") != std::string_view::npos)
+      << clip.path << ": the music streams from its file, the effects are held in memory";
 }
 
 INSTANTIATE_TEST_SUITE_P(AllClips, SoundFile, testing::ValuesIn(kClips), name_of);
