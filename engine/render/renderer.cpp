@@ -333,7 +333,13 @@ std::unique_ptr<Renderer> Renderer::create(Window& window, const Def& def, World
   if (SDL_Window* w = window.sdl_window()) {
     Uint32 flags = SDL_RENDERER_TARGETTEXTURE;
     if (vsync) flags |= SDL_RENDERER_PRESENTVSYNC;
-    if (!window.headless()) r->renderer_ = SDL_CreateRenderer(w, -1, flags | SDL_RENDERER_ACCELERATED);
+    if (!window.headless()) {
+      // SDL's 2D renderers draw with neither depth nor stencil, and a GL window would otherwise
+      // get both at its full size: in software GL at 1080x1920 that is 8 MB nobody reads.
+      SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+      SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+      r->renderer_ = SDL_CreateRenderer(w, -1, flags | SDL_RENDERER_ACCELERATED);
+    }
     if (!r->renderer_) r->renderer_ = SDL_CreateRenderer(w, -1, SDL_RENDERER_TARGETTEXTURE | SDL_RENDERER_SOFTWARE);
   } else if (SDL_Surface* s = window.surface()) {
     r->renderer_ = SDL_CreateSoftwareRenderer(s);
