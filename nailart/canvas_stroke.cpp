@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
 namespace nailcanvas {
 
 namespace {
@@ -56,7 +60,40 @@ void StrokePath::segment(eng::Vec2 p0, eng::Vec2 p1, eng::Vec2 p2, eng::Vec2 p3)
   // Pieces of about two pixels: finer than any dab spacing, so marks sit on the curve.
   const int n = std::clamp(static_cast<int>(std::ceil(chord * 1.25f / 2.f)), 1, 4096);
   if (pieces_.empty()) pieces_.push_back(p1);
-  for (int i = 1; i <= n; ++i) {
+  int i = 1;
+#if defined(__SSE2__)
+  // Four pieces a step: the same operations in the same order on four lanes, so the same floats.
+  {
+    const __m128 T0 = _mm_set1_ps(t0), T1 = _mm_set1_ps(t1), T2 = _mm_set1_ps(t2), T3 = _mm_set1_ps(t3);
+    const __m128 span = _mm_set1_ps(t2 - t1), N = _mm_set1_ps(static_cast<float>(n));
+    const __m128 d10 = _mm_set1_ps(t1 - t0), d21 = _mm_set1_ps(t2 - t1), d32 = _mm_set1_ps(t3 - t2);
+    const __m128 d20 = _mm_set1_ps(t2 - t0), d31 = _mm_set1_ps(t3 - t1);
+    auto lin = [](eng::Vec2 a, __m128 u, eng::Vec2 b, __m128 v, __m128& x, __m128& y) {
+      x = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(a.x), u), _mm_mul_ps(_mm_set1_ps(b.x), v));
+      y = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(a.y), u), _mm_mul_ps(_mm_set1_ps(b.y), v));
+    };
+    alignas(16) float xs[4], ys[4];
+    for (; i + 4 <= n; i += 4) {
+      const __m128 I = _mm_cvtepi32_ps(_mm_setr_epi32(i, i + 1, i + 2, i + 3));
+      const __m128 t = _mm_add_ps(T1, _mm_div_ps(_mm_mul_ps(span, I), N));
+      __m128 a1x, a1y, a2x, a2y, a3x, a3y;
+      lin(p0, _mm_div_ps(_mm_sub_ps(T1, t), d10), p1, _mm_div_ps(_mm_sub_ps(t, T0), d10), a1x, a1y);
+      const __m128 u21 = _mm_div_ps(_mm_sub_ps(T2, t), d21), v21 = _mm_div_ps(_mm_sub_ps(t, T1), d21);
+      lin(p1, u21, p2, v21, a2x, a2y);
+      lin(p2, _mm_div_ps(_mm_sub_ps(T3, t), d32), p3, _mm_div_ps(_mm_sub_ps(t, T2), d32), a3x, a3y);
+      const __m128 u20 = _mm_div_ps(_mm_sub_ps(T2, t), d20), v20 = _mm_div_ps(_mm_sub_ps(t, T0), d20);
+      const __m128 u31 = _mm_div_ps(_mm_sub_ps(T3, t), d31), v31 = _mm_div_ps(_mm_sub_ps(t, T1), d31);
+      const __m128 b1x = _mm_add_ps(_mm_mul_ps(a1x, u20), _mm_mul_ps(a2x, v20));
+      const __m128 b1y = _mm_add_ps(_mm_mul_ps(a1y, u20), _mm_mul_ps(a2y, v20));
+      const __m128 b2x = _mm_add_ps(_mm_mul_ps(a2x, u31), _mm_mul_ps(a3x, v31));
+      const __m128 b2y = _mm_add_ps(_mm_mul_ps(a2y, u31), _mm_mul_ps(a3y, v31));
+      _mm_store_ps(xs, _mm_add_ps(_mm_mul_ps(b1x, u21), _mm_mul_ps(b2x, v21)));
+      _mm_store_ps(ys, _mm_add_ps(_mm_mul_ps(b1y, u21), _mm_mul_ps(b2y, v21)));
+      for (int k = 0; k < 4; ++k) pieces_.push_back({xs[k], ys[k]});
+    }
+  }
+#endif
+  for (; i <= n; ++i) {
     if (i == n) {
       pieces_.push_back(p2);
       break;

@@ -10,6 +10,7 @@
 
 #include "canvas_fixture.h"
 #include "engine/core/log.h"
+#include "nailart/canvas_stroke.h"
 
 namespace canvas_test {
 namespace {
@@ -124,6 +125,62 @@ TEST_F(CanvasStroke, SmoothedStrokePassesThroughEveryTouch) {
   const nailcanvas::Layer& paint = canvas().layer(CanvasLayer::Paint);
   // The curve bends through midpoints; with a 20-pixel brush each touch point is still painted.
   for (const eng::Vec2& p : pts) EXPECT_GT(paint.row(int(p.y))[int(p.x) * 4 + 3], 200) << p.x << "," << p.y;
+}
+
+// The centripetal Catmull-Rom point at parameter t of the stretch from b to c (a before, d after),
+// one point at a time as the curve is defined.
+eng::Vec2 curve_point(eng::Vec2 p0, eng::Vec2 p1, eng::Vec2 p2, eng::Vec2 p3, float t0, float t1, float t2, float t3,
+                      float t) {
+  const eng::Vec2 a1 = p0 * ((t1 - t) / (t1 - t0)) + p1 * ((t - t0) / (t1 - t0));
+  const eng::Vec2 a2 = p1 * ((t2 - t) / (t2 - t1)) + p2 * ((t - t1) / (t2 - t1));
+  const eng::Vec2 a3 = p2 * ((t3 - t) / (t3 - t2)) + p3 * ((t - t2) / (t3 - t2));
+  const eng::Vec2 b1 = a1 * ((t2 - t) / (t2 - t0)) + a2 * ((t - t0) / (t2 - t0));
+  const eng::Vec2 b2 = a2 * ((t3 - t) / (t3 - t1)) + a3 * ((t - t1) / (t3 - t1));
+  return b1 * ((t2 - t) / (t2 - t1)) + b2 * ((t - t1) / (t2 - t1));
+}
+
+// Every piece of a stroke lies exactly (to the bit) on the curve through its touches, for
+// stretches cut into one piece, a few, and many (the pieces are worked out several at a time).
+TEST(CanvasStrokePath, PiecesLieExactlyOnTheCurve) {
+  const std::vector<std::vector<eng::Vec2>> strokes = {
+      {{10, 10}, {11, 10.5f}, {12.5f, 10}, {13, 12}},                 // stretches of one or two pieces
+      {{20, 40}, {27, 41}, {33, 47}, {38, 52}, {40, 60}},             // a few pieces each
+      {{5, 5}, {200, 30}, {60, 300}, {310, 280}, {0.5f, 0.25f}},      // hundreds of pieces
+      {{100, 100}, {100.02f, 100}, {140, 130}, {141, 170}, {90, 171}}, // a held finger, then moves
+  };
+  auto knot = [](eng::Vec2 a, eng::Vec2 b) { return std::max(std::sqrt((b - a).length()), 1e-3f); };
+  auto mirror = [](eng::Vec2 p, eng::Vec2 about) { return about * 2.f - p; };
+  for (const auto& touches : strokes) {
+    nailcanvas::StrokePath path;
+    path.begin(touches[0]);
+    std::vector<eng::Vec2> got;
+    auto take = [&] {
+      const auto& p = path.pieces();
+      // Each call's polyline starts where the last one ended.
+      got.insert(got.end(), p.begin() + (got.empty() || p.empty() ? 0 : 1), p.end());
+    };
+    for (size_t i = 1; i + 1 < touches.size(); ++i) path.add(touches[i]), take();
+    path.finish(touches.back());
+    take();
+    // The same curve, point by point: touches closer than 0.05 count once, the ends mirrored.
+    std::vector<eng::Vec2> t;
+    for (eng::Vec2 p : touches)
+      if (t.empty() || (p - t.back()).length() >= 0.05f) t.push_back(p);
+    std::vector<eng::Vec2> want{t[0]};
+    for (size_t i = 0; i + 1 < t.size(); ++i) {
+      const eng::Vec2 p1 = t[i], p2 = t[i + 1];
+      const eng::Vec2 p0 = i > 0 ? t[i - 1] : mirror(p2, p1), p3 = i + 2 < t.size() ? t[i + 2] : mirror(p1, p2);
+      const float t0 = 0, t1 = t0 + knot(p0, p1), t2 = t1 + knot(p1, p2), t3 = t2 + knot(p2, p3);
+      const int n = std::clamp(static_cast<int>(std::ceil((p2 - p1).length() * 1.25f / 2.f)), 1, 4096);
+      for (int k = 1; k < n; ++k) want.push_back(curve_point(p0, p1, p2, p3, t0, t1, t2, t3, t1 + (t2 - t1) * static_cast<float>(k) / n));
+      want.push_back(p2);
+    }
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+      ASSERT_EQ(got[i].x, want[i].x) << i;
+      ASSERT_EQ(got[i].y, want[i].y) << i;
+    }
+  }
 }
 
 TEST_F(CanvasStroke, EraserRestoresTheStartingPictureExactly) {
