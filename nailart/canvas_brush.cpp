@@ -407,7 +407,16 @@ inline bool paint_run(uint8_t* __restrict dst, const uint8_t* __restrict src, in
     store8(dst + i * 4, r);
     diff = _mm256_or_si256(diff, _mm256_xor_si256(r, d));
   }
-  return sse2::over_from(dst, src, i, n, folded(diff));
+  if (i < n) {
+    // The last one to seven pixels in one masked step: the lanes past the run read as empty
+    // pixels over empty ones, which blend to nothing changed, and are not written.
+    const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    const __m256i d = _mm256_maskload_epi32(reinterpret_cast<const int*>(dst + i * 4), lanes);
+    const __m256i r = over8(d, _mm256_maskload_epi32(reinterpret_cast<const int*>(src + i * 4), lanes));
+    _mm256_maskstore_epi32(reinterpret_cast<int*>(dst + i * 4), lanes, r);
+    diff = _mm256_or_si256(diff, _mm256_xor_si256(r, d));
+  }
+  return !_mm256_testz_si256(diff, diff);
 }
 inline void atop_run(uint8_t* out, const uint8_t* base, const uint8_t* __restrict src, int n) {
   int i = 0;
