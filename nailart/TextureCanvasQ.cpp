@@ -307,7 +307,12 @@ void TextureCanvasQ::flush_stars(bool all) {
 }
 
 void TextureCanvasQ::dab(eng::Vec2 centre) {
-  const nailcanvas::DabMask& m = mask(width_);
+  // The mask of the current width, looked up once per width rather than once per dab.
+  if (!width_mask_ || width_mask_for_ != width_) {
+    width_mask_ = &mask(width_);
+    width_mask_for_ = width_;
+  }
+  const nailcanvas::DabMask& m = *width_mask_;
   const auto [x, y] = centred(centre, m.size, m.size);
   if (tool_ == Tool::Eraser) {
     lay({nullptr, &m, x, y});

@@ -195,7 +195,9 @@ class TextureCanvasQ {
   float pattern_width_ = 60;
 
   // Caches: rebuilt when colour, width or pictures change, never per frame otherwise.
-  std::map<int, nailcanvas::DabMask> masks_;
+  std::map<int, nailcanvas::DabMask> masks_;  // never erased: a mask stays where it is
+  const nailcanvas::DabMask* width_mask_ = nullptr;
+  float width_mask_for_ = 0;
   nailcanvas::Stamp brush_;
   bool brush_stale_ = true;
   nailcanvas::Stamp pattern_;
