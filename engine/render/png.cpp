@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -401,6 +402,27 @@ inline unsigned packed_sample(const uint8_t* row, size_t x, int depth) {
   return (row[bit >> 3] >> shift) & ((1u << depth) - 1);
 }
 
+// RGB to RGBA, alpha 255: the photo's format. Four pixels a step as three 32-bit words in and
+// four out, a few shifts each, where the byte loop spent a load and a store on every byte.
+void widen_rgb(const uint8_t* in, uint8_t* out, size_t n) {
+  size_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; i + 4 <= n; i += 4, in += 12, out += 16) {
+      uint32_t w[3];
+      std::memcpy(w, in, 12);  // bytes r0 g0 b0 r1 | g1 b1 r2 g2 | b2 r3 g3 b3, low byte first
+      const uint32_t px[4] = {w[0] | 0xFF000000u, (w[0] >> 24 | w[1] << 8) | 0xFF000000u,
+                              (w[1] >> 16 | w[2] << 16) | 0xFF000000u, w[2] >> 8 | 0xFF000000u};
+      std::memcpy(out, px, 16);
+    }
+  }
+  for (; i < n; ++i, in += 3, out += 4) {
+    out[0] = in[0];
+    out[1] = in[1];
+    out[2] = in[2];
+    out[3] = 255;
+  }
+}
+
 void convert_row(const Header& h, const Transparency& t, const uint8_t* in, uint8_t* out,
                  size_t n) {
   switch (h.colour * 100 + h.depth) {
@@ -411,6 +433,10 @@ void convert_row(const Header& h, const Transparency& t, const uint8_t* in, uint
       for (size_t i = 0; i < n * 4; ++i) out[i] = from16(in + 2 * i);
       return;
     case 208:
+      if (!t.has_key) {
+        widen_rgb(in, out, n);
+        return;
+      }
       for (size_t i = 0; i < n; ++i, in += 3, out += 4) {
         out[0] = in[0];
         out[1] = in[1];
@@ -510,12 +536,24 @@ uint64_t row_bytes(const Header& h, uint64_t pixels) {
   return (pixels * static_cast<uint64_t>(h.bits_per_pixel) + 7) / 8;
 }
 
-}  // namespace
+// Every pixel opaque by the format alone: no alpha channel, and no colour key or palette alpha
+// below 255 (a tRNS chunk of the wrong size for grey or RGB is ignored by the decoder too).
+bool opaque_by_format(const Parsed& png) {
+  switch (png.h.colour) {
+    case 0: return png.trns.size() != 2;
+    case 2: return png.trns.size() != 6;
+    case 3:
+      return std::all_of(png.trns.begin(), png.trns.end(), [](uint8_t a) { return a == 255; });
+    default: return false;
+  }
+}
 
-std::optional<Image> png_decode(std::span<const uint8_t> data, std::string* error,
-                                const PngLimits& limits) {
-  Parsed png;
-  if (!walk_chunks(data, limits, png, error)) return std::nullopt;
+// Decodes the parsed file into `image`. With `in_place`, `image` already has the picture's size
+// and holds its pixels, and its buffer is reused (grown only when its capacity lacks the working
+// room); otherwise `image` is replaced. On failure an in-place image keeps its size, its pixels
+// partly overwritten.
+bool decode_parsed(const Parsed& png, Image& image, bool in_place, std::string* error,
+                   const PngLimits& limits) {
   const Header& h = png.h;
   const std::span<const Pass> passes =
       h.interlaced ? std::span<const Pass>(kAdam7) : std::span<const Pass>(&kWhole, 1);
@@ -529,7 +567,9 @@ std::optional<Image> png_decode(std::span<const uint8_t> data, std::string* erro
   // tail, `head` bytes in, and each becomes its image row at the front. `head` is the least room
   // that keeps image row j, when written, clear of filtered row j (which row j + 1 still reads as
   // its previous row): image row j ends at (j + 1) * 4w, filtered row j starts at
-  // head + j * (rb + 1). Half the fresh memory of two buffers to fault in, and less held at once.
+  // head + j * (rb + 1). Half the fresh memory of two buffers to fault in, and less held at once;
+  // the buffer ends only a row or so past the image (3w + 1 bytes for RGB, 4w + h for RGBA), and
+  // an image decoded again in place finds that room in its capacity.
   const uint64_t out_stride = uint64_t{h.width} * 4;
   const uint64_t filtered_row = h.interlaced ? 0 : raw_size / h.height;
   const uint64_t head = h.interlaced                  ? 0
@@ -542,33 +582,39 @@ std::optional<Image> png_decode(std::span<const uint8_t> data, std::string* erro
   const uint64_t row_buffers = row_bytes(h, h.width) + (h.interlaced ? uint64_t{h.width} * 4 : 0);
   const uint64_t held = h.interlaced ? raw_size + std::max(joined_bytes, image_bytes + row_buffers)
                                      : head + raw_size + joined_bytes + row_buffers;
-  if (held > limits.max_bytes) {
-    fail(error, "image " + std::to_string(h.width) + "x" + std::to_string(h.height) + " needs " +
-                    std::to_string(held >> 20) + " MB to decode, past the memory limits");
-    return std::nullopt;
-  }
-  if (raw_size > png.idat_bytes * kMaxInflateRatio + 1024) {
-    fail(error, "image data is far too short for " + std::to_string(h.width) + "x" +
-                    std::to_string(h.height));
-    return std::nullopt;
-  }
+  if (held > limits.max_bytes)
+    return fail(error, "image " + std::to_string(h.width) + "x" + std::to_string(h.height) + " needs " +
+                           std::to_string(held >> 20) + " MB to decode, past the memory limits");
+  if (raw_size > png.idat_bytes * kMaxInflateRatio + 1024)
+    return fail(error, "image data is far too short for " + std::to_string(h.width) + "x" +
+                           std::to_string(h.height));
   libdeflate_decompressor* d = decompressor();
-  if (!d) {
-    fail(error, "out of memory");
-    return std::nullopt;
-  }
+  if (!d) return fail(error, "out of memory");
 
   // Inflate every row of every pass in one call: the exact size is known, so a stream that
   // would produce more is stopped at the end of the buffer.
-  Image image;
   std::unique_ptr<uint8_t[]> interlaced_rows;
   if (h.interlaced) {
     interlaced_rows.reset(new uint8_t[raw_size]);
   } else {
-    image.width = static_cast<int>(h.width);
-    image.height = static_cast<int>(h.height);
+    if (!in_place) {
+      image.width = static_cast<int>(h.width);
+      image.height = static_cast<int>(h.height);
+    }
+    // At least the room of 8-bit RGBA, the most of the 8-bit formats, so that pictures of this
+    // size with or without alpha follow each other in place without the buffer growing again.
+    image.rgba.reserve(std::max(head + raw_size, image_bytes + out_stride + h.height));
     image.rgba.resize(head + raw_size);
   }
+  // However the decode ends, an image decoded in place is left at its own size.
+  struct Trim {
+    Image& image;
+    size_t bytes;
+    bool armed;
+    ~Trim() {
+      if (armed) image.rgba.resize(bytes);
+    }
+  } trim{image, image_bytes, in_place && !h.interlaced};
   uint8_t* const raw = h.interlaced ? interlaced_rows.get() : image.rgba.data() + head;
   std::vector<uint8_t> joined;
   std::span<const uint8_t> zdata = png.idat.front();
@@ -579,21 +625,13 @@ std::optional<Image> png_decode(std::span<const uint8_t> data, std::string* erro
   }
   size_t got = 0;
   const libdeflate_result r = libdeflate_zlib_decompress(d, zdata.data(), zdata.size(), raw, raw_size, &got);
-  if (r == LIBDEFLATE_INSUFFICIENT_SPACE) {
-    fail(error, "more image data than the image holds");
-    return std::nullopt;
-  }
-  if (r != LIBDEFLATE_SUCCESS) {
-    fail(error, "corrupt image data");
-    return std::nullopt;
-  }
-  if (got != raw_size) {
-    fail(error, "image data ends early");
-    return std::nullopt;
-  }
+  if (r == LIBDEFLATE_INSUFFICIENT_SPACE) return fail(error, "more image data than the image holds");
+  if (r != LIBDEFLATE_SUCCESS) return fail(error, "corrupt image data");
+  if (got != raw_size) return fail(error, "image data ends early");
   joined = {};
 
-  if (h.interlaced) image = Image::make(static_cast<int>(h.width), static_cast<int>(h.height));
+  // Every pixel belongs to exactly one pass, so an image decoded in place needs no clearing.
+  if (h.interlaced && !in_place) image = Image::make(static_cast<int>(h.width), static_cast<int>(h.height));
   const Transparency t = make_transparency(png);
   const int bpp = std::max(1, h.bits_per_pixel / 8);
   const UnfilterFn unfilter = unfilter_for(bpp);
@@ -609,10 +647,7 @@ std::optional<Image> png_decode(std::span<const uint8_t> data, std::string* erro
     const uint8_t* prev = zeros.data();
     for (size_t j = 0; j < ph; ++j, in += rb + 1) {
       const int filter = in[0];
-      if (filter > 4) {
-        fail(error, "bad filter type " + std::to_string(filter));
-        return std::nullopt;
-      }
+      if (filter > 4) return fail(error, "bad filter type " + std::to_string(filter));
       const size_t y = p.y0 + j * p.dy;
       uint8_t* out_row = image.rgba.data() + y * out_stride;
       if (direct) {
@@ -632,7 +667,38 @@ std::optional<Image> png_decode(std::span<const uint8_t> data, std::string* erro
     }
   }
   if (!h.interlaced) image.rgba.resize(image_bytes);  // the room the filtered rows took
+  return true;
+}
+
+}  // namespace
+
+std::optional<Image> png_decode(std::span<const uint8_t> data, std::string* error,
+                                const PngLimits& limits, PngInfo* info) {
+  Parsed png;
+  if (!walk_chunks(data, limits, png, error)) return std::nullopt;
+  Image image;
+  if (!decode_parsed(png, image, false, error, limits)) return std::nullopt;
+  if (info) info->opaque = opaque_by_format(png);
   return image;
+}
+
+bool png_decode_into(std::span<const uint8_t> data, Image& image, std::string* error,
+                     const PngLimits& limits, PngInfo* info) {
+  Parsed png;
+  if (!walk_chunks(data, limits, png, error)) return false;
+  const bool same_size = image.width > 0 && image.height > 0 &&
+                         static_cast<uint32_t>(image.width) == png.h.width &&
+                         static_cast<uint32_t>(image.height) == png.h.height &&
+                         image.rgba.size() == uint64_t{png.h.width} * png.h.height * 4;
+  if (same_size) {
+    if (!decode_parsed(png, image, true, error, limits)) return false;
+  } else {
+    Image fresh;
+    if (!decode_parsed(png, fresh, false, error, limits)) return false;
+    image = std::move(fresh);
+  }
+  if (info) info->opaque = opaque_by_format(png);
+  return true;
 }
 
 // ---- files --------------------------------------------------------------------------------

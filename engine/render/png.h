@@ -23,13 +23,33 @@ struct PngLimits {
   uint64_t max_bytes = 192ull << 20;
 };
 
+// What a decode learnt about the picture besides its pixels.
+struct PngInfo {
+  // Every pixel is opaque by the file's format: no alpha channel, and no transparency (tRNS)
+  // entry below 255. A photo is written so. False says only that the format could hold
+  // transparency; the pixels may still all be opaque.
+  bool opaque = false;
+};
+
 // Decodes any PNG colour type, bit depth and interlacing to RGBA8, straight alpha, top row first.
 // Sixteen-bit samples round to the nearest 8-bit value; grey, palette and colour-key (tRNS) images
 // become RGBA; gamma and other colour chunks are ignored. On failure returns none and, if given,
 // fills `error` with one line starting "png: " (the file variant names the path). The returned
-// image owns its pixels.
+// image owns its pixels. `info`, if given, is filled on success.
 std::optional<Image> png_decode(std::span<const uint8_t> data, std::string* error = nullptr,
-                                const PngLimits& limits = {});
+                                const PngLimits& limits = {}, PngInfo* info = nullptr);
+// The same decode into `image`, reusing its pixel memory when the picture has its size and it
+// holds its pixels (width * height * 4 bytes): a gallery frame showing one photo after another.
+// The decode needs about a row of working room past the pixels, which stays with the buffer as
+// capacity, so an 8-bit, not interlaced picture of that size decoded again allocates nothing for
+// pixels and touches no fresh memory. (16-bit samples need more room, once; interlaced rows
+// inflate into a buffer of their own; image data in several chunks is joined in one of its size.)
+// Any other `image` (another size, no pixels) is replaced as if by png_decode. True on success.
+// On failure `image` keeps its size and buffer; a decode that had begun writing (image data found
+// corrupt) leaves its pixels partly overwritten, a file refused by its chunks or header leaves
+// them as they were.
+bool png_decode_into(std::span<const uint8_t> data, Image& image, std::string* error = nullptr,
+                     const PngLimits& limits = {}, PngInfo* info = nullptr);
 std::optional<Image> png_load_file(const std::string& path, std::string* error = nullptr,
                                    const PngLimits& limits = {});
 

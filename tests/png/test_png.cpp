@@ -5,6 +5,7 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -246,6 +247,7 @@ const Format kFormats[] = {
     {"grey_alpha8", 4, 8, false, false, 9, 4},
     {"grey_alpha16", 4, 16, false, false, 6, 5},
     {"rgb8", 2, 8, false, true, 11, 6},
+    {"rgb8_opaque", 2, 8, false, false, 14, 5},  // the photo's format: whole groups of 4 and a tail
     {"rgb16", 2, 16, false, true, 5, 7},
     {"rgba16", 6, 16, false, false, 7, 3},
     {"rgba8", 6, 8, false, false, 17, 9},
@@ -258,6 +260,7 @@ const Format kFormats[] = {
     {"interlaced_grey1", 0, 1, true, true, 21, 9},
     {"interlaced_palette2", 3, 2, true, true, 9, 10},
     {"interlaced_rgb16", 2, 16, true, true, 10, 9},
+    {"interlaced_rgb8_opaque", 2, 8, true, false, 13, 11},
     {"interlaced_grey_alpha8_1x1", 4, 8, true, false, 1, 1},
     {"interlaced_rgba8_3x2", 6, 8, true, false, 3, 2},
 };
@@ -354,6 +357,147 @@ TEST(PngDecode, EveryColourTypeDepthAndFilterMatchesItsSamples) {
       EXPECT_EQ(im->height, f.h);
       EXPECT_TRUE(im->rgba == fx.expected);
     }
+}
+
+// ---- decoding over an image ------------------------------------------------------------------
+
+// Opaque by the format alone: no alpha channel and no transparency entry (the fixtures' palette
+// alpha always has entries below 255).
+bool opaque_format(const Format& f) { return (f.colour == 0 || f.colour == 2 || f.colour == 3) && !f.trns; }
+
+TEST(PngDecodeInto, EveryFormatOverAnImageOfItsSizeGivesPngDecodesPixels) {
+  uint32_t seed = 100;
+  for (const Format& f : kFormats) {
+    SCOPED_TRACE(f.name);
+    Fixture fx = make_fixture(f, seed++);
+    Bytes file;
+    ASSERT_TRUE(libpng_write(f, fx, PNG_ALL_FILTERS, file));
+    Image im = Image::make(f.w, f.h);
+    std::fill(im.rgba.begin(), im.rgba.end(), uint8_t{0xA5});  // the picture shown before
+    eng::PngInfo info, fresh_info;
+    info.opaque = !opaque_format(f);
+    std::string error;
+    ASSERT_TRUE(eng::png_decode_into(file, im, &error, {}, &info)) << error;
+    EXPECT_EQ(im.width, f.w);
+    EXPECT_EQ(im.height, f.h);
+    EXPECT_TRUE(im.rgba == fx.expected);
+    EXPECT_EQ(info.opaque, opaque_format(f));
+    ASSERT_TRUE(eng::png_decode(file, nullptr, {}, &fresh_info));
+    EXPECT_EQ(fresh_info.opaque, info.opaque);
+    // Decoded again over itself (the next photo of a frame): the same buffer, the same pixels.
+    const uint8_t* buffer = im.rgba.data();
+    ASSERT_TRUE(eng::png_decode_into(file, im, &error)) << error;
+    EXPECT_EQ(im.rgba.data(), buffer);
+    EXPECT_TRUE(im.rgba == fx.expected);
+  }
+}
+
+TEST(PngDecodeInto, APhotoOverTheLastOneAllocatesNothingForPixels) {
+  // Photo-sized pictures of our encoder, opaque (stored as RGB) and translucent (RGBA), each
+  // decoded over the other of its size, as a gallery frame does from page to page. Both deflate
+  // to one chunk of image data, as the game's photos do (several would be joined in a buffer of
+  // the compressed size).
+  for (const bool opaque : {true, false}) {
+    SCOPED_TRACE(opaque ? "RGB" : "RGBA");
+    Image first = smooth_image(1080, 1080), second = smooth_image(1080, 1080);
+    for (size_t i = 0; i < second.rgba.size(); i += 4) second.rgba[i + 1] ^= 0x55;
+    for (Image* src : {&first, &second})
+      if (opaque)
+        for (size_t i = 3; i < src->rgba.size(); i += 4) src->rgba[i] = 255;
+    const Bytes a = eng::png_encode(first), b = eng::png_encode(second);
+    Image im;
+    eng::PngInfo info;
+    ASSERT_TRUE(eng::png_decode_into(a, im, nullptr, {}, &info));
+    EXPECT_EQ(info.opaque, opaque);
+    const uint8_t* buffer = im.rgba.data();
+    for (const auto* file : {&b, &a, &b}) {
+      alloc_watch::reset();
+      ASSERT_TRUE(eng::png_decode_into(*file, im));
+      EXPECT_LT(alloc_watch::largest_request(), size_t{64} << 10) << "a new pixel buffer";
+      EXPECT_EQ(im.rgba.data(), buffer);
+      EXPECT_TRUE(im.rgba == (file == &a ? first : second).rgba);
+    }
+  }
+}
+
+TEST(PngDecodeInto, AnImageOfAnotherSizeOrWithoutPixelsTakesThePicture) {
+  const Image src = noise_image(23, 17, 9);
+  const Bytes file = eng::png_encode(src);
+  Image without_pixels;  // a size but no pixels, as a texture that let its pixels go
+  without_pixels.width = 23;
+  without_pixels.height = 17;
+  struct Case {
+    const char* what;
+    Image before;
+  } cases[] = {{"smaller", Image::make(10, 10)}, {"wider", Image::make(24, 17)}, {"empty", Image{}},
+               {"its size without pixels", without_pixels}};
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string error;
+    ASSERT_TRUE(eng::png_decode_into(file, c.before, &error)) << error;
+    EXPECT_EQ(c.before.width, 23);
+    EXPECT_EQ(c.before.height, 17);
+    EXPECT_TRUE(c.before.rgba == src.rgba);
+  }
+}
+
+TEST(PngDecodeInto, AFailedDecodeKeepsTheImagesSize) {
+  // 23x17 RGB rows stored uncompressed, so damage inside the stream reaches the pixels: the
+  // inflater writes the rows into the image before the checksum at the end refuses them.
+  constexpr uint32_t w = 23, h = 17;
+  std::mt19937 rng(11);
+  Bytes rows;
+  for (uint32_t y = 0; y < h; ++y) {
+    rows.push_back(0);
+    for (uint32_t i = 0; i < w * 3; ++i) rows.push_back(static_cast<uint8_t>(rng()));
+  }
+  auto file_of = [&](Bytes raw, bool damage_stream) {
+    Bytes z = zlib_compress(raw, 0);
+    if (damage_stream) z[z.size() / 2] ^= 0x40;
+    Bytes png = kSignature;
+    append_chunk(png, "IHDR", ihdr(w, h, 8, 2));
+    append_chunk(png, "IDAT", z);
+    append_chunk(png, "IEND", {});
+    return png;
+  };
+  Bytes bad_filter = rows;
+  bad_filter[5 * (w * 3 + 1)] = 7;  // row 5's filter byte
+  Bytes cut = file_of(rows, false);
+  cut.resize(cut.size() - 20);
+  struct Case {
+    const char* what;
+    Bytes file;
+    const char* reason;
+    bool pixels_kept;  // refused before any pixel was written
+  } cases[] = {{"damaged image data", file_of(rows, true), "corrupt", false},
+               {"bad filter type", file_of(bad_filter, false), "filter", false},
+               {"truncated file", cut, "truncated", true},
+               {"another size, damaged", [&] {
+                  Bytes other = file_of(rows, true);
+                  other[16 + 3] = w + 1;  // IHDR width, its CRC made right again below
+                  const uLong crc = crc32(0, other.data() + 12, 17);
+                  for (int k = 0; k < 4; ++k) other[29 + k] = static_cast<uint8_t>(crc >> (24 - 8 * k));
+                  return other;
+                }(), "", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Image im = Image::make(w, h);
+    std::fill(im.rgba.begin(), im.rgba.end(), uint8_t{0x5A});
+    std::string error;
+    EXPECT_FALSE(eng::png_decode_into(c.file, im, &error));
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    EXPECT_EQ(im.width, static_cast<int>(w));
+    EXPECT_EQ(im.height, static_cast<int>(h));
+    ASSERT_EQ(im.rgba.size(), size_t{w} * h * 4);
+    if (c.pixels_kept) {
+      EXPECT_TRUE(im.rgba == Bytes(im.rgba.size(), 0x5A));
+    }
+  }
+  // The same rows undamaged decode over that image.
+  Image im = Image::make(w, h);
+  ASSERT_TRUE(eng::png_decode_into(file_of(rows, false), im));
+  EXPECT_EQ(im.at(0, 0)[3], 255);
+  EXPECT_TRUE(std::equal(im.at(0, 0), im.at(0, 0) + 3, rows.begin() + 1));
 }
 
 // ---- damaged files --------------------------------------------------------------------------
