@@ -90,30 +90,42 @@ int32_t C_MG_Gallery::GetTotalPages() const {
 
 void C_MG_Gallery::UpdateGallery() {
   // The page shown before lets its pictures go before the next ones are read, so two pages of
-  // full-size photos are never held at once.
+  // full-size photos are never held at once. A frame that shows a photo again keeps its texture:
+  // the next photo is decoded over the last one, in the same memory and GPU copy (a fresh 4.6 MB
+  // buffer each time is a fresh mapping to fault in and zero). A frame without a photo on this
+  // page, and every frame of the Tags level (which shows the variants' own icons), holds none.
   for (const auto& f : photosFrames)
     if (eng::SpriteRenderer* photo = f ? f->Photo() : nullptr) photo->sprite = nullptr;
+  photoTextures_.resize(photosFrames.size());
+  if (galleryState != GalleryState::Screenshots)
+    for (eng::TexturePtr& t : photoTextures_) t = nullptr;
   const int32_t count = item_count();
   if (count == 0) {
     for (const auto& f : photosFrames)
       if (C_PhotoFrame* frame = f.get()) frame->game_object().set_active(false);
+    for (eng::TexturePtr& t : photoTextures_) t = nullptr;
     if (c_ButtonPrevPage) c_ButtonPrevPage->Interactable(false);
     if (c_ButtonNextPage) c_ButtonNextPage->Interactable(false);
     return;
   }
   for (int32_t i = 0; i < frame_count(); ++i) {
     C_PhotoFrame* frame = photosFrames[static_cast<size_t>(i)].get();
+    eng::TexturePtr& own = photoTextures_[static_cast<size_t>(i)];
     if (!frame) continue;
     const int32_t index = gallery::item_index(i, frame_count(), currentPage);
     if (index >= count) {
       frame->game_object().set_active(false);
+      own = nullptr;
       continue;
     }
     frame->game_object().set_active(true);
-    const eng::TexturePtr texture = galleryState == GalleryState::Screenshots
-                                        ? ScreenshotManager::Instance().GetScreenshotTexture(index, sortingTag)
-                                        : character->VariantGalleryIcon(index);
-    ChangePhoto(*frame, texture);
+    if (galleryState != GalleryState::Screenshots) {
+      ChangePhoto(*frame, character->VariantGalleryIcon(index));
+      continue;
+    }
+    if (!own) own = eng::Texture::create(1, 1, "gallery photo " + std::to_string(i + 1));
+    if (!ScreenshotManager::Instance().LoadScreenshotInto(index, sortingTag, *own)) own = nullptr;
+    ChangePhoto(*frame, own);
   }
   const gallery::PageButtons buttons = gallery::page_buttons(totalPages, currentPage);
   if (c_ButtonPrevPage) c_ButtonPrevPage->Interactable(buttons.prev);

@@ -101,4 +101,7 @@ class C_MG_Gallery : public eng::Component, public ControllerPort, public Galler
   void zoom_buttons_away();
   void paging_buttons_in();
   bool zoomClosing_ = false;
+  // Each frame's own photo texture (by its place in photosFrames), reused from page to page;
+  // none where the frame shows no photo.
+  std::vector<eng::TexturePtr> photoTextures_;
 };

@@ -119,17 +119,21 @@ int32_t ScreenshotManager::GetScreenshotCount(const std::string& sortingTag) con
 }
 
 eng::TexturePtr ScreenshotManager::GetScreenshotTexture(int index, const std::string& sortingTag) const {
-  const auto path = GetScreenshotPath(index, sortingTag);
-  if (!path || !eng::files::exists(*path, kPhotoNames)) return nullptr;
-  const auto bytes = eng::files::read_all(*path, kPhotoNames);
-  if (!bytes) return nullptr;
   eng::TexturePtr texture = eng::Texture::create(1, 1);
+  return LoadScreenshotInto(index, sortingTag, *texture) ? texture : nullptr;
+}
+
+bool ScreenshotManager::LoadScreenshotInto(int index, const std::string& sortingTag, eng::Texture& texture) const {
+  const auto path = GetScreenshotPath(index, sortingTag);
+  if (!path || !eng::files::exists(*path, kPhotoNames)) return false;
+  const auto bytes = eng::files::read_all(*path, kPhotoNames);
+  if (!bytes) return false;
   std::string why;
-  if (!texture->load_png(*bytes, &why)) {
+  if (!texture.load_png_over(*bytes, &why)) {
     eng::log_once("screenshot-undecodable " + *path, "ScreenshotManager: " + *path + " is not a readable photo: " + why);
-    return nullptr;
+    return false;
   }
-  return texture;
+  return true;
 }
 
 // The record goes first and the file after it: a game killed in between leaves a photo file that

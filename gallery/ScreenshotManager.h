@@ -60,6 +60,11 @@ class ScreenshotManager : public eng::Component {
   // A new texture with that photo, or none when there is no such record, its file is missing, is
   // not a photo file in the data directory, or does not decode. The caller owns the texture.
   eng::TexturePtr GetScreenshotTexture(int index, const std::string& sortingTag) const;
+  // That photo loaded over `texture` (Texture::load_png_over), whose memory is reused when the
+  // photo has its size: the gallery's frames keep one texture each from page to page. False in
+  // the same cases as GetScreenshotTexture; the texture is then not to be shown (a photo that did
+  // not decode leaves it transparent, a missing one leaves it as it was).
+  bool LoadScreenshotInto(int index, const std::string& sortingTag, eng::Texture& texture) const;
   // Removes that photo's record, then deletes its file (a file already gone is fine; a failure is
   // logged, the record stays removed). A record that names anything but a photo file in the data
   // directory loses its record only. While the record cannot be removed the file stays too.

@@ -256,11 +256,14 @@ void Renderer::upload(Texture& t) {
     }
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(tex, def_.smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-    g = new Gpu{tex, this, &t, nullptr, w, h, all_opaque(im, {0, 0, w, h}), visible_box(im, {0, 0, w, h}), clock()};
+    const RectI whole{0, 0, w, h};
+    const bool opaque = t.known_opaque() || all_opaque(im, whole);
+    g = new Gpu{tex, this, &t, nullptr, w, h, opaque, opaque ? whole : visible_box(im, whole), clock()};
     gpus_.push_back(g);
     t.gpu = g;
     t.gpu_release = release_gpu;
-    if (bleed_) {
+    // An opaque picture has no transparent texel to bleed into: the copy would change nothing.
+    if (bleed_ && !opaque) {
       bleed_edges(im, {0, 0, w, h}, scratch_);
       SDL_UpdateTexture(tex, nullptr, scratch_.data(), w * 4);
     } else {
@@ -274,10 +277,20 @@ void Renderer::upload(Texture& t) {
   }
   RectI r = t.dirty_rect().clipped(w, h);
   if (r.empty()) return;
-  if (g->opaque) g->opaque = all_opaque(im, r);
-  g->visible = g->visible.united(visible_box(im, r));
+  const RectI whole{0, 0, w, h};
+  if (t.known_opaque()) {
+    g->opaque = true;
+    g->visible = whole;
+  } else if (r.w == w && r.h == h) {
+    // A whole new picture (a frame's next photo): what the old one was says nothing any more.
+    g->opaque = all_opaque(im, whole);
+    g->visible = g->opaque ? whole : visible_box(im, whole);
+  } else {
+    if (g->opaque) g->opaque = all_opaque(im, r);
+    g->visible = g->visible.united(visible_box(im, r));
+  }
   g->drop_mirrors();
-  if (bleed_) {
+  if (bleed_ && !g->opaque) {
     // One texel more on each side: transparent neighbours of fresh paint take its colour.
     r = RectI{r.x - 1, r.y - 1, r.w + 2, r.h + 2}.clipped(w, h);
     bleed_edges(im, r, scratch_);

@@ -79,12 +79,28 @@ Texture::~Texture() {
 }
 
 bool Texture::load_png(std::span<const uint8_t> png, std::string* error) {
-  std::optional<Image> im = png_decode(png, error);
+  PngInfo info;
+  std::optional<Image> im = png_decode(png, error, {}, &info);
   if (!im) return false;
   image_ = std::move(*im);
   source_.clear();
+  known_opaque_ = info.opaque;
   mark_dirty();
   return true;
+}
+
+bool Texture::load_png_over(std::span<const uint8_t> png, std::string* error) {
+  // Freed pixels of a released texture are not decoded again only to be overwritten: its size no
+  // longer matches its buffer, so the decode makes a new one.
+  source_.clear();
+  PngInfo info;
+  const bool ok = png_decode_into(png, image_, error, {}, &info);
+  known_opaque_ = ok && info.opaque;
+  if (!ok) {
+    image_.rgba.assign(static_cast<size_t>(std::max(image_.width, 0)) * static_cast<size_t>(std::max(image_.height, 0)) * 4, 0);
+  }
+  mark_dirty();
+  return ok;
 }
 
 std::vector<uint8_t> Texture::encode_png() const {
@@ -100,6 +116,7 @@ std::vector<uint8_t> Texture::encode_png() const {
 }
 
 Image& Texture::pixels() {
+  known_opaque_ = false;  // whatever the caller writes
   if (!source_.empty()) {
     log_once("texture-written-released:" + name_,
              "Texture '" + name_ + "': writable pixels asked for though it was made to release them; it keeps them from "

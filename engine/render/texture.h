@@ -96,6 +96,17 @@ class Texture {
   // of any size. On failure the texture is left as it was, false is returned and `error`, if
   // given, says why (see png_decode). Nothing is logged.
   bool load_png(std::span<const uint8_t> png, std::string* error = nullptr);
+  // load_png for a texture that shows one picture after another (a gallery frame's photo): when
+  // the picture has the texture's size its pixels are decoded straight over the old ones, in the
+  // same memory, and the GPU copy is updated in place at the next upload; otherwise it is
+  // load_png. On failure false, `error` says why, and the texture keeps its size and handle but
+  // is cleared to transparent and marked dirty: no part of the old picture is left to show as if
+  // it were the new one. Makes the texture kept, as load_png does.
+  bool load_png_over(std::span<const uint8_t> png, std::string* error = nullptr);
+  // Every pixel is opaque, known from the format of the PNG it was last loaded from (load_png,
+  // load_png_over) without looking at the pixels; false when not known. Writable access to the
+  // pixels clears it. The renderer then skips its scans for alpha and visible bounds.
+  bool known_opaque() const { return known_opaque_; }
   // The whole picture as a PNG file image (see png_encode); empty for an empty texture. A released
   // texture gives its file's bytes, which hold the very same picture. The caller owns the bytes.
   // load_png makes the texture kept: its file is no longer its picture.
@@ -113,6 +124,7 @@ class Texture {
   Image image_;         // a released texture keeps its size here while its rgba is freed
   RectI dirty_;
   uint64_t version_ = 0;
+  bool known_opaque_ = false;
 };
 
 using TexturePtr = std::shared_ptr<Texture>;

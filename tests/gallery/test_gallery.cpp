@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <set>
+#include <utility>
 
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -209,6 +211,65 @@ TEST_F(Gallery, ThirteenPhotosOnSixFramesPageByPage) {
   EXPECT_EQ(gallery().galleryState, GalleryState::Tags);
   EXPECT_EQ(gallery().currentPage, 1);
   EXPECT_EQ(gallery().totalPages, 2);
+}
+
+// Each frame decodes its next photo over its own texture, so a page turn makes no new ones; a
+// frame with no photo to show holds none (not the page before's), and a photo that no longer
+// decodes leaves its frame empty, never showing the photo before it.
+TEST_F(Gallery, FramesKeepTheirTexturesFromPageToPageAndHoldNoneWithoutAPhoto) {
+  add_photos("girl_1", 13);  // photo k is a 40 x 30 picture of red k * 10
+  open_tag(1);
+  auto shown = [&](int position) -> Texture* {
+    const SpriteRenderer* pic = frame(position).Photo();
+    return pic->sprite ? pic->sprite->texture.get() : nullptr;
+  };
+  auto red_of = [](const Texture& t) { return std::as_const(t).pixels().at(0, 0)[0]; };
+  std::vector<uint32_t> handles;
+  for (int i = 0; i < kFrames; ++i) {
+    SCOPED_TRACE("page 1, frame " + std::to_string(i));
+    Texture* t = shown(i);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(red_of(*t), i * 10);
+    EXPECT_TRUE(t->known_opaque());
+    handles.push_back(t->handle());
+  }
+
+  std::filesystem::resize_file(*store().GetScreenshotPath(7, "girl_1"), 100);  // page 2, frame 1
+  const size_t textures = Texture::live_count();
+  flip_next();
+  EXPECT_EQ(shown(1), nullptr) << "an undecodable photo shows nothing";
+  EXPECT_EQ(Texture::find(handles[1]), nullptr);
+  for (int i : {0, 2, 3, 4, 5}) {
+    SCOPED_TRACE("page 2, frame " + std::to_string(i));
+    Texture* t = shown(i);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->handle(), handles[static_cast<size_t>(i)]);
+    EXPECT_EQ(red_of(*t), (6 + i) * 10);
+  }
+  EXPECT_EQ(Texture::live_count(), textures - 1);
+
+  flip_next();  // photo 12 alone
+  ASSERT_EQ(active_frames(), 1);
+  ASSERT_TRUE(shown(0));
+  EXPECT_EQ(shown(0)->handle(), handles[0]);
+  EXPECT_EQ(red_of(*shown(0)), 120);
+  for (int i = 1; i < kFrames; ++i) {
+    EXPECT_EQ(shown(i), nullptr) << "frame " << i;
+    EXPECT_EQ(Texture::find(handles[static_cast<size_t>(i)]), nullptr) << "frame " << i << " still holds a photo";
+  }
+
+  gallery().PrevPage();
+  h.run_seconds(2.2f);
+  for (int i : {0, 2, 5}) {
+    ASSERT_TRUE(shown(i));
+    EXPECT_EQ(red_of(*shown(i)), (6 + i) * 10) << "frame " << i;
+  }
+  // The variants' level shows their icons; the photos' textures go.
+  gallery().f_Back();
+  h.run_seconds(2.2f);
+  EXPECT_EQ(Texture::find(handles[0]), nullptr);
+  ASSERT_TRUE(shown(0));
+  EXPECT_EQ(shown(0)->name(), "icon");
 }
 
 TEST_F(Gallery, SixPhotosMakeOnePageWithNoPageButtons) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 #include "engine/core/log.h"
 #include "engine/render/edge_bleed.h"
@@ -302,6 +303,84 @@ TEST_F(SpriteRender, PngDecodedIntoAPlaceholderTextureTakesItsSizeAndShows) {
   im = frame();
   EXPECT_PIXEL(im, 90, 100, kBlue);
   EXPECT_TRUE(Texture::create(0, 0)->encode_png().empty());
+}
+
+// A gallery frame's way: each next photo of the same size is decoded over the last one, in the
+// same pixel memory and GPU copy. Whether it is opaque comes from the file's format, and what the
+// renderer knew of the picture before does not outlive it.
+TEST_F(SpriteRender, APngLoadedOverATextureReusesItsMemoryAndItsGpuCopy) {
+  add_sprite(solid_texture(60, 60, kRed), {0, 0, 1});  // behind, x 70..130
+  auto tex = solid_texture(1, 1, kWhite);
+  const uint32_t handle = tex->handle();
+  auto* front = add_sprite(tex, {0, 0, 0}, 100);
+  frame();
+  auto png_of = [](int w, int h, Rgba left, Rgba right) {
+    auto t = solid_texture(w, h, right);
+    fill(*t, {0, 0, w / 2, h}, left);
+    return t->encode_png();
+  };
+  const std::vector<uint8_t> first = png_of(30, 20, kBlue, kGreen), second = png_of(30, 20, kWhite, kBlue),
+                             translucent = png_of(30, 20, {0, 0, 255, 0}, kGreen);
+  std::string error;
+  ASSERT_TRUE(tex->load_png_over(first, &error)) << error;
+  EXPECT_EQ(tex->width(), 30);
+  EXPECT_EQ(tex->handle(), handle);
+  EXPECT_TRUE(tex->known_opaque()) << "written as RGB";
+  front->sprite = Sprite::from_texture(tex, 100);
+  Image im = frame();
+  EXPECT_PIXEL(im, 90, 100, kBlue);
+  EXPECT_PIXEL(im, 110, 100, kGreen);
+  EXPECT_EQ(renderer->stats().pixels_blended, 0);
+
+  struct Step {
+    const char* what;
+    const std::vector<uint8_t>* png;
+    bool opaque;
+    Rgba left;  // screen (90, 100)
+    int64_t blended;
+  } steps[] = {
+      {"the next photo", &second, true, kWhite, 0},
+      {"a picture with a transparent half", &translucent, false, kRed, 30 * 20},
+      {"an opaque one again: no blending left over from the last", &first, true, kBlue, 0},
+  };
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.what);
+    const uint8_t* buffer = std::as_const(*tex).pixels().rgba.data();
+    ASSERT_TRUE(tex->load_png_over(*st.png, &error)) << error;
+    EXPECT_EQ(std::as_const(*tex).pixels().rgba.data(), buffer) << "decoded in the same memory";
+    EXPECT_EQ(tex->known_opaque(), st.opaque);
+    im = frame();
+    EXPECT_EQ(renderer->stats().uploads, 1);
+    EXPECT_EQ(renderer->stats().uploaded_pixels, 30 * 20) << "the copy updated, not made again";
+    EXPECT_PIXEL(im, 90, 100, st.left);
+    EXPECT_EQ(renderer->stats().pixels_blended, st.blended);
+  }
+  tex->pixels();  // writable access: whatever is written, it is no longer known
+  EXPECT_FALSE(tex->known_opaque());
+
+  // Damaged bytes: nothing of the old picture is left to pass for the new one.
+  const std::vector<uint8_t> cut(second.begin(), second.begin() + static_cast<std::ptrdiff_t>(second.size() / 2));
+  ASSERT_TRUE(tex->load_png_over(first));
+  const uint64_t version = tex->version();
+  error.clear();
+  EXPECT_FALSE(tex->load_png_over(cut, &error));
+  EXPECT_EQ(error.rfind("png: ", 0), 0u) << error;
+  EXPECT_EQ(tex->width(), 30);
+  EXPECT_EQ(tex->height(), 20);
+  EXPECT_EQ(Texture::find(handle), tex.get());
+  EXPECT_FALSE(tex->known_opaque());
+  EXPECT_GT(tex->version(), version);
+  EXPECT_EQ(std::as_const(*tex).pixels().rgba, std::vector<uint8_t>(30 * 20 * 4, 0));
+  im = frame();
+  EXPECT_PIXEL(im, 90, 100, kRed) << "the texture shows nothing";
+
+  // A picture of another size takes its size, as load_png does.
+  ASSERT_TRUE(tex->load_png_over(png_of(10, 10, kGreen, kGreen)));
+  EXPECT_EQ(tex->width(), 10);
+  front->sprite = Sprite::from_texture(tex, 100);
+  im = frame();
+  EXPECT_PIXEL(im, 100, 100, kGreen);
+  EXPECT_PIXEL(im, 90, 100, kRed);
 }
 
 // A drawn-only texture frees its CPU pixels once the GPU has them and decodes its file again
