@@ -1,6 +1,7 @@
 // libFuzzer target for the PNG decoder: any input must decode or be refused with an error text,
-// never crash, leak or touch memory out of bounds; whatever decodes must come back unchanged
-// through encode and decode. Leans on png.cpp (compiled in here with coverage) and libdeflate.
+// never crash, leak or touch memory out of bounds; whatever decodes must decode the same over an
+// image of its size and come back unchanged through encode and decode. Leans on png.cpp (compiled
+// in here with coverage) and libdeflate.
 //
 // The clang sanitizer build (`make asan`) builds every fuzz target and runs each for a few seconds
 // over its kept corpus (fuzz/corpus/<target>/) as the test <target>_corpus. For a longer run:
@@ -18,6 +19,7 @@
 //      file, so filters and pixel conversion meet arbitrary data in every colour type.
 #include <libdeflate.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -114,6 +116,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (image->width <= 0 || image->height <= 0 ||
       image->rgba.size() != static_cast<size_t>(image->width) * image->height * 4)
     __builtin_trap();
+  // Decoded over an image of its size (a gallery frame's last photo), it gives the same pixels, and
+  // a format said to be opaque has every alpha at 255.
+  eng::Image over = eng::Image::make(image->width, image->height);
+  std::fill(over.rgba.begin(), over.rgba.end(), uint8_t{0x5A});
+  eng::PngInfo info;
+  if (!eng::png_decode_into(file, over, nullptr, kLimits, &info) || over.rgba != image->rgba) __builtin_trap();
+  for (size_t i = 3; info.opaque && i < over.rgba.size(); i += 4)
+    if (over.rgba[i] != 255) __builtin_trap();
   const auto again = eng::png_decode(eng::png_encode(*image), nullptr, kLimits);
   if (!again || again->width != image->width || again->height != image->height ||
       again->rgba != image->rgba)
