@@ -3,9 +3,11 @@
 // page as the gallery does while its frames are hidden: every frame's photo is read back through
 // the screenshot store, decoded over the frame's own texture (kept from page to page) and
 // uploaded to the renderer. Beside it the same reads and uploads with libpng and with libspng
-// decoding into the same kept textures. Medians of the CPU time of the one thread that runs the
-// frame (the machine's other load does not count); exits non-zero when ours passes 40 ms for the
-// six. The first page a level opens makes its textures afresh; its time is shown, not judged.
+// decoding into the same kept textures (through the texture's writable pixels, so their uploads
+// scan for alpha where ours knows from the file that there is none; the decodes alone are shown
+// side by side too). Medians of the CPU time of the one thread that runs the frame (the
+// machine's other load does not count); exits non-zero when ours passes 40 ms for the six. The
+// first page a level opens makes its textures afresh; its time is shown, not judged.
 #include <png.h>
 #include <spng.h>
 
