@@ -3,7 +3,10 @@
 // the file and of its index record. Beside it the same frame with libpng at its default settings
 // in place of our encoder. Prints the medians and their ratio, then the verdict as a row; exits
 // non-zero when our frame's median passes 50 ms. The parts are measured with the hand in its
-// photo pose, as the frame draws it.
+// photo pose, as the frame draws it. Beside the times, the pages the frame touches for the first
+// time (minor page faults of the thread): fresh memory is zero-filled by the system on first
+// touch and unmapped after, which costs little on a quiet machine and much on a loaded one.
+#include <sys/resource.h>
 #include <time.h>
 
 #include <algorithm>
@@ -30,6 +33,25 @@ constexpr int kRuns = 21;
 
 double median_ms(const std::function<void()>& frame) { return bench::median_thread_ms(frame, kRuns); }
 
+long thread_faults() {
+  rusage u{};
+  getrusage(RUSAGE_THREAD, &u);
+  return u.ru_minflt;
+}
+
+// The median of the minor page faults one call of `frame` takes, after one call to warm up.
+long median_faults(const std::function<void()>& frame) {
+  frame();
+  std::vector<long> faults;
+  for (int i = 0; i < kRuns; ++i) {
+    const long f0 = thread_faults();
+    frame();
+    faults.push_back(thread_faults() - f0);
+  }
+  std::sort(faults.begin(), faults.end());
+  return faults[faults.size() / 2];
+}
+
 }  // namespace
 
 int main() {
@@ -49,6 +71,7 @@ int main() {
   gm->mg_bgGame->set_active(true);  // the workshop with the hand on its stage
 
   const double ours = median_ms([&] { photo->f_Photo(); });
+  const long ours_faults = median_faults([&] { photo->f_Photo(); });
   ScreenshotManager& store = ScreenshotManager::Instance();
   const double peer = median_ms([&] {
     if (C_HandConstructor* h = photo->hand.get()) h->f_PhotoOn();
@@ -68,11 +91,17 @@ int main() {
   if (hand) hand->f_PhotoOff();
   std::vector<uint8_t> bytes;
   const double encode = median_ms([&] { bytes = photo->ms_sprite->texture->encode_png(); });
+  const long encode_faults = median_faults([&] { bytes = photo->ms_sprite->texture->encode_png(); });
   const double write = median_ms([&] { eng::files::write_all("varnelle_screenshot_1.png", bytes); });
+  if (hand) hand->f_PhotoOn();
+  const long screen_faults = median_faults([&] { photo->f_Screen(); });
+  if (hand) hand->f_PhotoOff();
   const int w = photo->ms_sprite->texture->width(), h = photo->ms_sprite->texture->height();
   std::printf("photo frame %dx%d, CPU ms on one thread (median of %d)\n", w, h, kRuns);
   std::printf("  ours (our encoder)        %7.2f ms   target %.0f ms: %.2f of it\n", ours, kTargetMs, ours / kTargetMs);
   std::printf("    render and read-back %.2f ms, encode %.2f ms, durable write %.2f ms\n", screen, encode, write);
+  std::printf("    fresh pages touched (minor faults, median): %ld a photo; render and read-back %ld, encode %ld\n",
+              ours_faults, screen_faults, encode_faults);
   std::printf("  with libpng's defaults    %7.2f ms   ours / libpng = %.2f\n", peer, ours / peer);
   const bool met = ours < kTargetMs;
   std::printf("row: photo frame %dx%d (render, read-back, encode, durable write), one core | %.2f ms (%.2fx libpng "
