@@ -3,12 +3,14 @@
 //
 //   ScreenshotCamera            Camera into a 1080 x 1080 render texture; inactive but while shooting
 //     PhotoBackdrop             the background, scaled to cover the square view, behind the hand
-//   PhotoFrame                  mg_ramka: the card (sorting kUi), scale 0 until a photo is taken
-//     Photo                     mg_photo: the picture, drawn under the card's window
+//   PhotoFrameFit               scales the card down to fit narrow screens
+//     PhotoFrame                mg_ramka: the card (sorting kUi), scale 0 until a photo is taken
+//       Photo                   mg_photo: the picture, drawn under the card's window
 //   PhotoCapture                C_ScreenchotPhoto
 #include <algorithm>
 
 #include "art_layout.h"
+#include "engine/platform/screen.h"
 #include "engine/render/camera.h"
 #include "engine/render/resources.h"
 #include "engine/render/sprite_renderer.h"
@@ -33,6 +35,10 @@ constexpr float kWindowRaise = 48.f / 600.f;
 // below).
 constexpr float kHandMiddleAbovePivot = 0.17f;
 constexpr float kFrameZ = -3;  // in front of the workshop, behind the fade
+// The card at its full size (C_ScreenchotPhoto::kGrowTo) takes at most this share of the screen's
+// width and height: a margin on every shape, and the corners stay on screen through the turn that
+// follows, whose box is at most 1.16 times the full-size card's.
+constexpr float kFrameMostOfScreen = 0.8f;
 // World depths the photo sees: the hand and its nails (about -1 .. 0), and the backdrop at
 // kBackdropZ; the parked tray at z 4 is left out.
 constexpr float kNearestInPhoto = -2.5f;
@@ -89,10 +95,18 @@ void build_photo(SceneContext& ctx) {
   photo->ms_backdrop = r;
   cam_obj->set_active(false);
 
-  GameObject* frame = w.create("PhotoFrame");
-  frame->transform.local_position = {0, 0, kFrameZ};
+  // The card keeps its own pop, turn and shrink on its scale; its parent makes it smaller where the
+  // screen is too narrow (a tall phone) or too low for it.
+  GameObject* fit = w.create("PhotoFrameFit");
+  fit->transform.local_position = {0, 0, kFrameZ};
+  GameObject* frame = w.create("PhotoFrame", fit);
   auto* frame_r = frame->add<SpriteRenderer>();
   frame_r->sprite = Resources::sprite(kFrameSprite);
+  if (const Vec2 card = frame_r->world_size() * C_ScreenchotPhoto::kGrowTo; card.x > 0 && card.y > 0) {
+    const float screen_h = 2, screen_w = screen_h * static_cast<float>(Screen::width()) / static_cast<float>(std::max(Screen::height(), 1));
+    const float s = std::min({1.f, kFrameMostOfScreen * screen_w / card.x, kFrameMostOfScreen * screen_h / card.y});
+    fit->transform.local_scale = {s, s, 1};
+  }
   frame_r->sorting_layer = sorting::kUi;
   frame_r->order = 20;
   GameObject* picture = w.create("Photo", frame);

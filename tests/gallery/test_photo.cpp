@@ -1,12 +1,15 @@
 // Photo capture on a small scene: the photo is the screenshot camera's picture at its render
 // texture's size, shown at the frame texture's pixel size and stored under the character's tag;
 // the frame pops, turns and shrinks on exact frame counts and hands over to the ending; a photo
-// that cannot be stored still shows and ends the game.
+// that cannot be stored still shows and ends the game. In the game's own scene, the frame stays on
+// screen at every screen shape.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/log.h"
+#include "engine/render/camera.h"
 #include "engine/render/texture.h"
 #include "engine/storage/kv_store.h"
 #include "gallery/C_ScreenchotPhoto.h"
@@ -144,4 +147,55 @@ TEST_F(PhotoCapture, PhotoThatCannotBeStoredIsShownAndTheGameEnds) {
   EXPECT_EQ(ScreenshotManager::Instance().GetScreenshotCount("girl_2"), 0);
   EXPECT_TRUE(frame().active_self());
   EXPECT_TRUE(h.run_until([&] { return !frame().active_self(); }, 8.f)) << "the game did not go on to its ending";
+}
+
+// The game's frame at the four screen shapes: at its full size it keeps a margin of at least 5 % of
+// the screen's width and height on every side, and its corners stay on screen through the turn and
+// the shrink that follow.
+TEST(PhotoFrameLayout, FrameFitsEveryScreenShapeAtFullSizeAndThroughItsTurn) {
+  struct Shape {
+    int w, h;
+  };
+  log_set_echo(false);
+  for (const Shape sh : {Shape{1080, 1920}, Shape{1170, 2532}, Shape{1536, 2048}, Shape{1920, 1080}}) {
+    SCOPED_TRACE(std::to_string(sh.w) + "x" + std::to_string(sh.h));
+    test::SceneHarness h(nullptr, {.width = sh.w, .height = sh.h});
+    h.load();
+    h.step();
+    C_ScreenchotPhoto* photo = C_ScreenchotPhoto::mc_this.get();
+    ASSERT_TRUE(photo && photo->mg_ramka);
+    GameObject& frame = *photo->mg_ramka;
+    const SpriteRenderer* card = frame.get<SpriteRenderer>();
+    ASSERT_TRUE(card && card->sprite);
+    struct Rect {
+      float l, b, r, t;  // screen pixels
+    };
+    auto on_screen = [&] {
+      Vec2 lo, hi;
+      card->local_rect(lo, hi);
+      Rect r{1e9f, 1e9f, -1e9f, -1e9f};
+      for (const float x : {lo.x, hi.x})
+        for (const float y : {lo.y, hi.y}) {
+          const Vec3 s = Camera::main()->world_to_screen(frame.transform.transform_point({x, y, 0}));
+          r = {std::min(r.l, s.x), std::min(r.b, s.y), std::max(r.r, s.x), std::max(r.t, s.y)};
+        }
+      return r;
+    };
+    photo->f_Photo();
+    int frames = 0;
+    while (frame.transform.local_scale.x < C_ScreenchotPhoto::kGrowTo && frames++ < 600) h.step();
+    const Rect full = on_screen();
+    EXPECT_GE(full.l, 0.05f * sh.w);
+    EXPECT_LE(full.r, 0.95f * sh.w);
+    EXPECT_GE(full.b, 0.05f * sh.h);
+    EXPECT_LE(full.t, 0.95f * sh.h);
+    EXPECT_GT(full.r - full.l, 0.5f * std::min(sh.w, sh.h)) << "the photo still fills much of the screen";
+    int first_off = 0;  // the first frame of the turn and shrink with a corner off screen
+    while (frame.transform.local_scale.x > C_ScreenchotPhoto::kShrinkTo && frames++ < 600 && !first_off) {
+      h.step();
+      const Rect r = on_screen();
+      if (r.l < 0 || r.r > sh.w || r.b < 0 || r.t > sh.h) first_off = frames;
+    }
+    EXPECT_EQ(first_off, 0) << "a corner off screen while turning";
+  }
 }
