@@ -55,6 +55,9 @@ eng::Task C_AnimatedButton::IEMuve() {
     write(ac_muve.evaluate(t.value()));
     co_await eng::next_frame();
   }
+  // The end once more: a resize in the slide's last frame moves the end key (f_FollowParent) after
+  // the slide has written it.
+  write(ac_muve.evaluate(1));
 }
 
 void C_AnimatedButton::apply_scale(float s) { trans().local_scale = {s, s, 1}; }

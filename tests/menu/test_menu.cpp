@@ -128,6 +128,29 @@ TEST_F(Menu, GalleryAndSoundKeysFollowTheParentAtEachSlideIn) {
   }
 }
 
+// The screen changes shape in the last frame of Sound's slide in, when the slide has written its
+// end but not yet finished: the button still comes to rest at the place of the new screen.
+TEST_F(Menu, AResizeInTheLastFrameOfASlideInStillBringsSoundToItsNewPlace) {
+  settle();
+  auto& sound = part<C_Button_SoundTrigger>("ButtonSound");
+  Transform& t = sound.transform();
+  sound.f_DiactivButton();
+  h.run_seconds(1.1f);
+  sound.f_ActivButton();
+  const float old_rest = -t.parent()->position().x;
+  int frames = 0;
+  while (!(t.local_position.x == old_rest && sound.running_count("IEMuve") > 0) && frames++ < 120) h.step();
+  ASSERT_EQ(t.local_position.x, old_rest) << "the slide never reached its end with the slide still running";
+  Screen::set_size(1920, 1080);
+  h.step();
+  h.run_seconds(0.5f);
+  const float new_rest = -t.parent()->position().x;
+  ASSERT_GT(std::abs(new_rest - old_rest), 0.5f) << "the new screen must move Sound's place";
+  EXPECT_EQ(sound.running_count("IEMuve"), 0);
+  EXPECT_FLOAT_EQ(t.local_position.x, new_rest);
+  EXPECT_NEAR(t.position().x, 0.f, 1e-4f) << "Sound rests on the screen's centre line";
+}
+
 // --- Play --------------------------------------------------------------------------------------------
 
 // Pressed while Play is still sliding in (the step controller has opened the gate at start-up)
