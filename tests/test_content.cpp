@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <set>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -61,6 +62,7 @@ std::vector<std::string> layout_paths() {
                                art::kHomeButton,          art::kPhotoButton};
   for (const char* p : art::kCloseUpFingerSprite) out.push_back(p);
   for (const char* p : art::kBackgroundSprite) out.push_back(p);
+  for (const char* p : art::kBackgroundWingSprite) out.push_back(p);
   for (const char* p : art::kMenuDecorationSprite) out.push_back(p);
   for (const char* p : art::kMenuHeartSprite) out.push_back(p);
   for (const char* p : art::kMenuStickerSprite) out.push_back(p);
@@ -298,6 +300,57 @@ TEST_F(Art, PicturesAreShadedArtNotFlatStandIns) {
   }
 }
 
+// A background's wing is opaque everywhere (where it had a hole the clear colour would show) and
+// joins its background unmirrored at both edges: at each seam, row by row, the step in colour from
+// the background's edge column to the wing's is no sharper than a step the two pictures take
+// between neighbouring columns near that seam themselves (a wallpaper stripe may begin at the
+// seam; a gradient, hill or wave that does not meet itself shows a step of its own). The
+// background is compared at the wing's resolution (half its own).
+TEST_F(Art, BackgroundWingsAreOpaqueAndJoinTheirBackgroundAtBothEdges) {
+  for (int i = 0; i < art::kBackgroundCount; ++i) {
+    const eng::Image& bg = get(art::kBackgroundSprite[i]);
+    const eng::Image& wing = get(art::kBackgroundWingSprite[i]);
+    if (bg.empty() || wing.empty()) continue;
+    SCOPED_TRACE(art::kBackgroundWingSprite[i]);
+    ASSERT_EQ(bg.height, 2 * wing.height);
+    int holes = 0;
+    for (int y = 0; y < wing.height; ++y)
+      for (int x = 0; x < wing.width; ++x) holes += alpha(wing, x, y) < 255;
+    EXPECT_EQ(holes, 0);
+    // Channel c of the background at the wing's resolution: the mean of a 2 x 2 block.
+    auto half = [&](int x, int y, int c) {
+      return (bg.at(2 * x, 2 * y)[c] + bg.at(2 * x + 1, 2 * y)[c] + bg.at(2 * x, 2 * y + 1)[c] +
+              bg.at(2 * x + 1, 2 * y + 1)[c]) / 4.0;
+    };
+    auto wing_at = [&](int x, int y, int c) { return static_cast<double>(wing.at(x, y)[c]); };
+    const int bg_w = bg.width / 2, near = 25;  // columns near a seam: 60 drawing units
+    for (const bool wing_left_of_bg : {false, true}) {
+      int sharp = 0;
+      double worst = 0;
+      for (int y = 0; y < wing.height; ++y) {
+        const int wx = wing_left_of_bg ? wing.width - 1 : 0, bx = wing_left_of_bg ? 0 : bg_w - 1;
+        double seam = 0, own = 0;
+        for (int c = 0; c < 3; ++c) {
+          seam = std::max(seam, std::abs(wing_at(wx, y, c) - half(bx, y, c)));
+          // over two columns: an edge that falls inside a pixel steps over two
+          for (int k = 0; k + 2 < near; ++k) {
+            const int w0 = wing_left_of_bg ? wing.width - 1 - k : k, w1 = wing_left_of_bg ? w0 - 2 : w0 + 2;
+            const int b0 = wing_left_of_bg ? k : bg_w - 1 - k, b1 = wing_left_of_bg ? b0 + 2 : b0 - 2;
+            own = std::max({own, std::abs(wing_at(w0, y, c) - wing_at(w1, y, c)), std::abs(half(b0, y, c) - half(b1, y, c))});
+          }
+        }
+        worst = std::max(worst, seam - own);
+        sharp += seam > own + 4;
+      }
+      EXPECT_LE(sharp, wing.height / 50) << (wing_left_of_bg ? "the wing's right edge to the background's left"
+                                                            : "the background's right edge to the wing's left")
+                                        << ": " << sharp << " rows with a seam, up to " << worst << " sharper";
+      std::cout << "[ seam     ] " << art::kBackgroundWingSprite[i] << (wing_left_of_bg ? " right" : " left")
+                << " edge: " << sharp << " rows with a seam, worst " << worst << "\n";
+    }
+  }
+}
+
 // Buttons are pressed by small fingers: the visible button is at least about 90 reference pixels
 // across in both directions (ppu 640 draws one texture pixel per reference pixel).
 TEST_F(Art, ButtonsAreTouchTargetsOfAtLeast90ReferencePixels) {
@@ -338,17 +391,25 @@ bool png_size(const fs::path& p, uint64_t& w, uint64_t& h) {
 TEST(ArtBudget, EverySpriteDecodedFitsIn66MB) {
   uint64_t total = 0;
   int files = 0;
+  uint64_t wings = 0;
+  std::set<std::string> wing_files;
+  for (const char* p : art::kBackgroundWingSprite) wing_files.insert(fs::path(kRoot + "/" + p + ".png").lexically_normal().string());
   for (const auto& e : fs::recursive_directory_iterator(kRoot + "/Sprite")) {
     if (e.path().extension() != ".png") continue;
     uint64_t w = 0, h = 0;
     ASSERT_TRUE(png_size(e.path(), w, h)) << e.path();
-    total += w * h * 4;
+    (wing_files.count(e.path().lexically_normal().string()) ? wings : total) += w * h * 4;
     ++files;
   }
   EXPECT_GT(files, 150);
   // 64 MB for the workshop, menu and nail art, and room for the photo frame (600 x 600).
   EXPECT_LE(total, uint64_t{66} * 1000 * 1000) << "decoded size " << total << " bytes";
-  std::cout << "[ budget   ] " << files << " images, " << total << " bytes decoded\n";
+  // The background wings apart: only screens wider than 9:16 draw them, one per background shown.
+  // Stored at half the background's resolution, each decodes to about half its background.
+  EXPECT_EQ(wings > 0, true) << "no background wings found";
+  EXPECT_LE(wings, uint64_t{4} * 1000 * 1000) << "background wings decode to " << wings << " bytes";
+  std::cout << "[ budget   ] " << files << " images, " << total << " bytes decoded, and " << wings
+            << " for the background wings\n";
 }
 
 }  // namespace
