@@ -6,7 +6,8 @@
 //
 // Objects under the workshop root:
 //   Background                     C_BG, its renderer (sorting kBackground), BackgroundWings
-//     BackgroundWing (4)           mirrored copies at the sides, for screens wider than 9:16
+//     BackgroundWing (2)           left and right of it, for screens wider than 9:16: the chosen
+//                                  background's wing
 //   HandStage                      C_HandConstructor, C_NailForm; offset and scale of the hand
 //     Hand                         hand sprite, C_HandColor, Animator; local pose (0, 1, -1) at rest
 //       HandNail_<k>  (k = 0..4)   at finger k's nail: children Nail, Color, Glare (sorting kStage)
@@ -128,7 +129,8 @@ std::string nail_path(int finger, const char* layer, int shape) {
 void build_background(SceneContext& ctx) {
   GameObject* bg = ctx.world.create("Background", ctx.workshop);
   // Far behind the hand, at the picture's own size: it is exactly as high as the screen. Wider
-  // screens see mirrored copies at the sides (enough for 2.8:1), never a blown-up picture.
+  // screens see the chosen background's wing at each side (enough for 2.8:1), never a blown-up
+  // picture.
   bg->transform.local_position = {0, 0, 5};
   auto* c_bg = bg->add<C_BG>();
   for (int i = 0; i < art::kBackgroundCount; ++i) c_bg->ms_bgSprite.push_back(Resources::sprite(art::kBackgroundSprite[i]));
@@ -136,14 +138,16 @@ void build_background(SceneContext& ctx) {
   c_bg->ms_bgSpriteRenderer = main;
   auto* wings = bg->add<BackgroundWings>();
   wings->source = main;
-  for (int k = 1; k <= 2; ++k)
-    for (int side : {-1, 1}) {
-      GameObject* w = ctx.world.create("BackgroundWing", bg);
-      w->transform.local_position = {side * k * art::kBackgroundWidth, 0, 0};
-      SpriteRenderer* r = add_renderer(w, main->sprite, sorting::kBackground, 0);
-      r->flip_x = k % 2 == 1;
-      wings->wings.push_back(r);
-    }
+  wings->pictures = c_bg->ms_bgSprite;
+  for (int i = 0; i < art::kBackgroundCount; ++i) wings->wing_pictures.push_back(Resources::sprite(art::kBackgroundWingSprite[i]));
+  // The wing joins the background's right edge with its left edge and its left edge with its
+  // right edge, so both sides show it as it is.
+  const float centre = (art::kBackgroundWidth + art::kBackgroundWingWidth) / 2;
+  for (int side : {-1, 1}) {
+    GameObject* w = ctx.world.create("BackgroundWing", bg);
+    w->transform.local_position = {side * centre, 0, 0};
+    wings->wings.push_back(add_renderer(w, wings->wing_pictures.front(), sorting::kBackground, 0));
+  }
 }
 
 }  // namespace

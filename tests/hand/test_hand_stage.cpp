@@ -17,6 +17,10 @@
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
 #include "engine/render/sprite_renderer.h"
+#include "engine/render/resources.h"
+#include "engine/render/texture.h"
+#include "hand/BackgroundWings.h"
+#include "hand/C_BG.h"
 #include "hand/C_HandColor.h"
 #include "hand/C_HandConstructor.h"
 #include "hand/C_NailForm.h"
@@ -284,6 +288,54 @@ TEST_F(HandTest, FingerChoiceAndReturnThroughTheGameManager) {
 
 // Screenshots of the whole hand with each nail shape (lacquer on for two fingers, to show the
 // layers) and of a zoom onto the middle finger. Checks that every nail draws where it stands.
+// The wings beside the workshop background show the chosen background's own wing, join the
+// background edge to edge, and are on (and so uploaded) only on screens wider than the background.
+TEST(BackgroundWingsInTheScene, FollowTheChosenBackgroundAndShowOnlyWhereTheScreenReachesThem) {
+  struct Case {
+    int width, height;
+    bool seen;
+  };
+  for (const Case c : {Case{540, 960, false}, Case{1170, 2532, false}, Case{960, 540, true}, Case{1536, 2048, true}}) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    test::SceneHarness h(build_hand_scene, {c.width, c.height, /*render=*/true});
+    h.load();
+    h.step();
+    C_GameMananger::mc_this->mg_bgGame->set_active(true);
+    C_BG* bg = C_BG::mc_this.get();
+    auto* wings = h.world.find_component<BackgroundWings>();
+    ASSERT_TRUE(bg && wings && h.renderer());
+    ASSERT_EQ(wings->wings.size(), 2u);
+    for (int i : {3, 0, 4, 1, 2}) {
+      bg->f_SetBG(i);
+      h.step();
+      const SpritePtr wing = Resources::sprite(art::kBackgroundWingSprite[i]);
+      ASSERT_TRUE(wing && wing->texture);
+      for (const auto& w : wings->wings) {
+        EXPECT_EQ(w->sprite, wing) << "background " << i;
+        EXPECT_EQ(w->enabled(), c.seen) << "background " << i;
+      }
+      EXPECT_EQ(wing->texture->gpu != nullptr, c.seen) << "background " << i << "'s wing, uploaded only when seen";
+    }
+    const Bounds b = bg->ms_bgSpriteRenderer->bounds();
+    const Bounds left = wings->wings[0]->bounds(), right = wings->wings[1]->bounds();
+    EXPECT_NEAR(left.max().x, b.min().x, 1e-5f);
+    EXPECT_NEAR(right.min().x, b.max().x, 1e-5f);
+    for (const Bounds& w : {left, right}) {
+      EXPECT_NEAR(w.min().y, b.min().y, 1e-5f);
+      EXPECT_NEAR(w.max().y, b.max().y, 1e-5f);
+    }
+    // Background and wings together cover 2.8:1.
+    EXPECT_GE(right.max().x - left.min().x, 2.8f * b.size().y);
+    // A picture that is none of the backgrounds has no wing: the wings show nothing.
+    bg->ms_bgSpriteRenderer->sprite = Resources::sprite(art::kHandSprite);
+    h.step();
+    for (const auto& w : wings->wings) {
+      EXPECT_FALSE(w->sprite);
+      EXPECT_FALSE(w->enabled());
+    }
+  }
+}
+
 struct HandPictures : HandTest {
   HandPictures() : HandTest(/*render=*/true) {}
 };
