@@ -74,9 +74,14 @@ bool ScreenshotManager::SaveScreenshotsWrapperToStore(const SavedScreenshotsWrap
 
 std::string ScreenshotManager::GenerateScreenshotFileName() const { return photo_name(now()); }
 
-bool ScreenshotManager::SaveScreenshot(const std::shared_ptr<eng::Sprite>& sprite, const std::string& sortingTag) {
+bool ScreenshotManager::SaveScreenshot(const std::shared_ptr<eng::Sprite>& sprite, const std::string& sortingTag,
+                                       eng::PngEncoder* encoder) {
   if (!sprite) throw std::invalid_argument("Provided a null sprite into screenshot save function.");
-  const std::vector<uint8_t> png = sprite->texture ? sprite->texture->encode_png() : std::vector<uint8_t>{};
+  const eng::Texture* texture = sprite->texture.get();
+  std::vector<uint8_t> bytes;
+  std::span<const uint8_t> png;
+  if (texture && encoder && texture->keeps_pixels()) png = encoder->encode(texture->pixels());
+  else if (texture) png = bytes = texture->encode_png();
   if (png.empty()) {
     eng::log("ScreenshotManager: the photo has no pixels to save");
     return false;

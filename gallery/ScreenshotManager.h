@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/object.h"
+#include "engine/render/png.h"
 #include "engine/render/sprite.h"
 #include "engine/storage/files.h"
 #include "engine/storage/json.h"
@@ -52,8 +53,10 @@ class ScreenshotManager : public eng::Component {
   // Encodes the whole texture the sprite is cut from as PNG, writes it durably to a new photo file
   // and only then appends its record. A null sprite throws std::invalid_argument("Provided a null
   // sprite into screenshot save function."). False, logged, when the photo could not be written
-  // or its record not stored: then neither the file nor the record is left behind.
-  bool SaveScreenshot(const std::shared_ptr<eng::Sprite>& sprite, const std::string& sortingTag);
+  // or its record not stored: then neither the file nor the record is left behind. `encoder`, when
+  // given, encodes in its own memory (the photo capture keeps one ready); none: a one-off encode.
+  bool SaveScreenshot(const std::shared_ptr<eng::Sprite>& sprite, const std::string& sortingTag,
+                      eng::PngEncoder* encoder = nullptr);
   int32_t GetScreenshotCount(const std::string& sortingTag) const;
   // The path of the tag's photo number `index` (0 the oldest), or none past the end.
   std::optional<std::string> GetScreenshotPath(int index, const std::string& sortingTag) const;

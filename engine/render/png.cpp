@@ -70,6 +70,15 @@ uint8_t* put_chunk(uint8_t* out, const char (&type)[5], const uint8_t* data, siz
   return out + 12 + n;
 }
 
+// Writes the length and type before the `n` bytes of data already at `out + 8`, and the CRC after
+// them; returns the chunk's end.
+uint8_t* seal_chunk(uint8_t* out, const char (&type)[5], size_t n) {
+  write32(out, static_cast<uint32_t>(n));
+  std::memcpy(out + 4, type, 4);
+  write32(out + 8 + n, static_cast<uint32_t>(libdeflate_crc32(0, out + 4, n + 4)));
+  return out + 12 + n;
+}
+
 struct CompressorFree {
   void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
 };
@@ -200,7 +209,53 @@ void drop_alpha(const uint8_t* in, uint8_t* out, size_t pixels) {
 
 }  // namespace
 
-std::vector<uint8_t> png_encode(const Image& image) {
+uint8_t* PngEncoder::Buffer::fit(size_t n) {
+  if (n > size) {
+    data.reset();  // the old block goes back before the new one is mapped
+    size = written = 0;
+    data.reset(new uint8_t[n]);
+    size = n;
+  }
+  return data.get();
+}
+
+size_t PngEncoder::Buffer::write_ahead(size_t budget) {
+  const size_t n = std::min(budget, size - written);
+  std::memset(data.get() + written, 0, n);
+  written += n;
+  return n;
+}
+
+namespace {
+
+// What one encode of a w x h picture (RGB or RGBA) needs: the filtered rows behind the one RGBA
+// row an RGB picture's Up filter goes through, and the file image around the compressed stream.
+struct EncodeSizes {
+  size_t filtered = 0, file = 0;
+};
+
+EncodeSizes encode_sizes(libdeflate_compressor* c, size_t w, size_t h, bool rgb) {
+  const size_t filtered = ((rgb ? w * 3 : w * 4) + 1) * h;
+  const size_t bound = libdeflate_zlib_compress_bound(c, filtered);
+  const size_t most_chunks = (bound + kIdatChunkSize - 1) / kIdatChunkSize;
+  return {(rgb ? w * 4 : 0) + filtered, 8 + 25 + bound + 12 * most_chunks + 12};
+}
+
+}  // namespace
+
+bool PngEncoder::prepare(int width, int height, bool opaque, size_t file_bytes, size_t budget) {
+  libdeflate_compressor* c = compressor();
+  if (!c || width <= 0 || height <= 0) return true;
+  const EncodeSizes need = encode_sizes(c, static_cast<size_t>(width), static_cast<size_t>(height), opaque);
+  filtered_.fit(need.filtered);
+  out_.fit(need.file);
+  budget -= filtered_.write_ahead(budget);
+  const size_t file = std::min(file_bytes, out_.size);
+  if (out_.written < file) out_.write_ahead(std::min(budget, file - out_.written));
+  return filtered_.written == filtered_.size && out_.written >= file;
+}
+
+std::span<const uint8_t> PngEncoder::encode(const Image& image) {
   if (image.empty()) return {};
   const size_t w = static_cast<size_t>(image.width), h = static_cast<size_t>(image.height);
   const size_t row = w * 4;
@@ -212,16 +267,17 @@ std::vector<uint8_t> png_encode(const Image& image) {
   const bool rgb = every_alpha_opaque(src, w * h);
   const size_t out_row = rgb ? w * 3 : row;
   const size_t filtered_size = (out_row + 1) * h;
-  std::unique_ptr<uint8_t[]> filtered(new uint8_t[filtered_size]);
-  std::unique_ptr<uint8_t[]> up(rgb ? new uint8_t[row] : nullptr);  // one RGBA row, filtered
+  const EncodeSizes need = encode_sizes(c, w, h, rgb);
+  uint8_t* const up = rgb ? filtered_.fit(need.filtered) : nullptr;
+  uint8_t* const filtered = rgb ? up + row : filtered_.fit(need.filtered);
   for (size_t y = 0; y < h; ++y) {
-    uint8_t* out = filtered.get() + y * (out_row + 1);
+    uint8_t* out = filtered + y * (out_row + 1);
     const uint8_t* cur = src + y * row;
     out[0] = y == 0 ? 0 : 2;
     // Up works byte by byte, so filtering the RGBA row and then dropping alpha equals filtering RGB.
     if (rgb) {
-      if (y > 0) subtract_row(cur, cur - row, up.get(), row);
-      drop_alpha(y == 0 ? cur : up.get(), out + 1, w);
+      if (y > 0) subtract_row(cur, cur - row, up, row);
+      drop_alpha(y == 0 ? cur : up, out + 1, w);
     } else if (y == 0) {
       std::memcpy(out + 1, cur, row);
     } else {
@@ -229,15 +285,19 @@ std::vector<uint8_t> png_encode(const Image& image) {
     }
   }
 
+  // The stream is compressed straight to where the first IDAT's data goes; the chunks after the
+  // first then move up to make room for their headers.
+  constexpr size_t kHead = 8 + 25;  // signature and IHDR
   const size_t bound = libdeflate_zlib_compress_bound(c, filtered_size);
-  std::unique_ptr<uint8_t[]> z(new uint8_t[bound]);
-  const size_t zn = libdeflate_zlib_compress(c, filtered.get(), filtered_size, z.get(), bound);
-  filtered.reset();
+  uint8_t* const png = out_.fit(need.file);
+  uint8_t* const z = png + kHead + 8;
+  const size_t zn = libdeflate_zlib_compress(c, filtered, filtered_size, z, bound);
   if (zn == 0) return {};
+  const size_t chunks = (zn + kIdatChunkSize - 1) / kIdatChunkSize;
+  for (size_t k = chunks; k-- > 1;)
+    std::memmove(z + k * (kIdatChunkSize + 12), z + k * kIdatChunkSize, std::min(kIdatChunkSize, zn - k * kIdatChunkSize));
 
-  const size_t idat_chunks = (zn + kIdatChunkSize - 1) / kIdatChunkSize;
-  std::vector<uint8_t> png(8 + 25 + zn + 12 * idat_chunks + 12);
-  uint8_t* p = png.data();
+  uint8_t* p = png;
   std::memcpy(p, kSignature, 8);
   p += 8;
   uint8_t ihdr[13];
@@ -249,10 +309,15 @@ std::vector<uint8_t> png_encode(const Image& image) {
   ihdr[11] = 0;  // adaptive filtering
   ihdr[12] = 0;  // not interlaced
   p = put_chunk(p, "IHDR", ihdr, sizeof ihdr);
-  for (size_t off = 0; off < zn; off += kIdatChunkSize)
-    p = put_chunk(p, "IDAT", z.get() + off, std::min(kIdatChunkSize, zn - off));
+  for (size_t off = 0; off < zn; off += kIdatChunkSize) p = seal_chunk(p, "IDAT", std::min(kIdatChunkSize, zn - off));
   p = put_chunk(p, "IEND", nullptr, 0);
-  return png;
+  return {png, static_cast<size_t>(p - png)};
+}
+
+std::vector<uint8_t> png_encode(const Image& image) {
+  PngEncoder encoder;
+  const std::span<const uint8_t> png = encoder.encode(image);
+  return {png.begin(), png.end()};
 }
 
 namespace {

@@ -4,6 +4,7 @@
 // Encoding and decoding are safe from any thread (each thread keeps its own small deflate state).
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -61,5 +62,37 @@ std::optional<Image> png_load_file(const std::string& path, std::string* error =
 // half-written; on failure it logs the reason once per path and returns false.
 std::vector<uint8_t> png_encode(const Image& image);
 bool png_save_file(const std::string& path, const Image& image);
+
+// png_encode's encoding in working memory that the encoder keeps from one image to the next: the
+// filtered rows and the file image, each grown to the largest picture seen so far and never
+// shrunk. Fresh memory costs its first touch (the system maps and zero-fills it page by page, which
+// is slow on a loaded machine): an encoder can have it made ready ahead, a little at a time, and
+// encodes of one size after the first touch none. Holds about twice the largest picture's bytes as
+// stored (RGB or RGBA). One thread at a time.
+class PngEncoder {
+ public:
+  // The PNG file image of `image`, the same bytes png_encode gives, in the encoder's memory: valid
+  // until the next encode or prepare, or the encoder's end. Empty where png_encode's would be.
+  std::span<const uint8_t> encode(const Image& image);
+  // Makes the memory an encode of a width x height picture needs (`opaque`: one stored as RGB)
+  // ready ahead of it: all of the filtered rows, and the output as far as a file of `file_bytes`
+  // (the rest stays untouched until an encode writes there; compressed pictures are mostly far
+  // smaller than the worst case the output is sized for). Writes at most `budget` bytes not
+  // written before; true once it is all ready, so a caller spreads the first touch over frames by
+  // calling again until then.
+  bool prepare(int width, int height, bool opaque, size_t file_bytes, size_t budget);
+  // Bytes of working memory held.
+  size_t held_bytes() const { return filtered_.size + out_.size; }
+
+ private:
+  struct Buffer {
+    std::unique_ptr<uint8_t[]> data;  // uninitialised but for what prepare wrote
+    size_t size = 0;
+    size_t written = 0;  // bytes from the start that prepare has written
+    uint8_t* fit(size_t n);  // at least n bytes, the old ones when they are enough
+    size_t write_ahead(size_t budget);  // writes up to `budget` more bytes; how many it wrote
+  };
+  Buffer filtered_, out_;
+};
 
 }  // namespace eng

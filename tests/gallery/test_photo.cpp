@@ -112,6 +112,44 @@ TEST_F(PhotoCapture, PhotoIsTheCamerasPictureStoredUnderTheTagAndFittedToTheFram
   EXPECT_TRUE(photo().mg_photo->active_self());
 }
 
+// The photo is read into the texture PreparePhoto made, a budget of fresh memory at a time; later
+// photos into the last one's texture, unless someone holds on to that photo, which then stays as
+// it was. Each photo shows and stores its own picture: the subject out of view, then back.
+TEST_F(PhotoCapture, PhotosAreTakenInPreparedMemoryAndAPhotoHeldOnToStaysAsItWas) {
+  auto red_in_the_middle = [](const Texture& t) { return t.pixels().at(512, 384)[0] > 200; };
+  Transform& subject = h.world.find_by_name("Subject")->transform;
+  constexpr size_t kBudget = 256 << 10;
+  size_t calls = 1;
+  while (!photo().PreparePhoto(kBudget)) ++calls;
+  EXPECT_GE(calls, size_t{1024 * 768 * 4} / kBudget) << "more fresh memory a call than the budget";
+  const size_t textures = Texture::live_count();
+  photo().f_Photo();
+  EXPECT_EQ(Texture::live_count(), textures) << "the photo is read into the texture made ready for it";
+  const SpritePtr held = photo().ms_sprite;
+  subject.local_position.x = 50;  // out of the camera's view
+  photo().f_Photo();
+  ASSERT_NE(photo().ms_sprite, held);
+  EXPECT_NE(photo().ms_sprite->texture, held->texture) << "a photo held on to is not read back into";
+  EXPECT_TRUE(red_in_the_middle(*held->texture));
+  EXPECT_FALSE(red_in_the_middle(*photo().ms_sprite->texture));
+
+  const Texture* second = photo().ms_sprite->texture.get();
+  subject.local_position.x = 0;
+  photo().f_Photo();
+  EXPECT_EQ(photo().ms_sprite->texture.get(), second) << "the last photo's texture, held by no one, is taken again";
+  EXPECT_TRUE(red_in_the_middle(*photo().ms_sprite->texture));
+  EXPECT_EQ(photo().ms_PhotoSpriteRenderer->sprite, photo().ms_sprite);
+
+  ScreenshotManager& store = ScreenshotManager::Instance();
+  ASSERT_EQ(store.GetScreenshotCount("girl_2"), 3);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE("photo " + std::to_string(i));
+    const TexturePtr stored = store.GetScreenshotTexture(i, "girl_2");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(red_in_the_middle(*stored), i != 1);
+  }
+}
+
 TEST_F(PhotoCapture, FramePopsTurnsShrinksRestsAndHandsOverToTheEnding) {
   photo().f_Photo();
   Transform& t = frame().transform;

@@ -124,6 +124,13 @@ bool gallery_shows(autoplay::Player& p, int photos, std::string& why) {
 
 std::unique_ptr<void, void (*)(void*)> nothing() { return {nullptr, [](void*) {}}; }
 
+// The textures alive just before the photo press and just after it.
+size_t g_textures_before_press = 0, g_textures_after_press = 0;
+std::unique_ptr<void, void (*)(void*)> count_textures_around_press() {
+  g_textures_before_press = Texture::live_count();
+  return {&g_textures_before_press, [](void*) { g_textures_after_press = Texture::live_count(); }};
+}
+
 template <class... F>
 std::function<std::unique_ptr<void, void (*)(void*)>()> faults(F... make) {
   return [=] {
@@ -137,6 +144,20 @@ auto fault(const char* point, int err, int nth = 0) {
 }
 
 }  // namespace
+
+// A whole game on a healthy store: by the photo press the photo's memory was made ready (while the
+// photo button came in), so the press makes no texture, and the photo is kept.
+TEST(PhotoMemory, IsReadyByThePhotoPress) {
+  test::SceneHarness h(nullptr, {.width = kWidth, .height = kHeight});
+  h.load();
+  h.step();
+  autoplay::Player p(h.world, nullptr, "");
+  p.quiet = true;
+  std::string why;
+  ASSERT_TRUE(play_to_photo(p, count_textures_around_press, why)) << why;
+  EXPECT_EQ(g_textures_after_press, g_textures_before_press) << "the photo press made a texture";
+  EXPECT_EQ(ScreenshotManager::Instance().GetScreenshotCount(first_tag()), 1);
+}
 
 // Faults while the photo is taken and stored: every photo is shown, every game ends at the menu.
 struct PhotoFault {

@@ -329,6 +329,52 @@ TEST(PngRoundTrip, EveryAlphaAndColourValueUnderIt) {
   EXPECT_TRUE(back->rgba == src.rgba);
 }
 
+// One encoder through pictures that grow, shrink and grow again, opaque and not, one of several
+// IDATs among them: each gives exactly the one-shot encoder's bytes, with nothing of a bigger
+// picture before it left in its output, and a refused picture between them changes nothing after.
+TEST(PngEncode, AnEncoderKeptFromPictureToPictureGivesEachOneItsOwnBytes) {
+  auto opaque = [](Image im) {
+    for (size_t i = 3; i < im.rgba.size(); i += 4) im.rgba[i] = 255;
+    return im;
+  };
+  Image refused = Image::make(4, 4);
+  refused.rgba.pop_back();
+  const Image pictures[] = {opaque(smooth_image(301, 257)), noise_image(1024, 1024, 3), opaque(noise_image(3, 5, 1)),
+                            refused, smooth_image(17, 9), opaque(noise_image(1024, 1024, 4)), noise_image(1, 1, 2)};
+  eng::PngEncoder encoder;
+  for (const Image& im : pictures) {
+    SCOPED_TRACE(std::to_string(im.width) + "x" + std::to_string(im.height));
+    const std::span<const uint8_t> ours = encoder.encode(im);
+    const Bytes once = eng::png_encode(im);
+    EXPECT_TRUE(Bytes(ours.begin(), ours.end()) == once);
+    if (once.empty()) continue;
+    const auto back = eng::png_decode(ours);
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(back->rgba == im.rgba);
+  }
+}
+
+// Memory made ready ahead, a budget at a time: each call writes no more than its budget (so it
+// takes as many calls as the filtered rows and the asked-for part of the output need), and an
+// encode of that size then needs no more memory and gives the one-shot encoder's bytes.
+TEST(PngEncode, APreparedEncoderEncodesInTheMemoryItMadeReady) {
+  Image photo = smooth_image(301, 257);
+  for (size_t i = 3; i < photo.rgba.size(); i += 4) photo.rgba[i] = 255;
+  constexpr size_t kBudget = 64 << 10;
+  const size_t rows = (301 * 3 + 1) * 257;  // the image data before compression: filter byte and RGB
+  const size_t file = 40000;
+  eng::PngEncoder encoder;
+  size_t calls = 1;
+  while (!encoder.prepare(photo.width, photo.height, true, file, kBudget)) ++calls;
+  const size_t held = encoder.held_bytes();
+  EXPECT_GE(calls, (rows + file) / kBudget) << "more than the budget written in a call";
+  EXPECT_LE((calls - 1) * kBudget, held) << "calls that wrote nothing";
+  EXPECT_TRUE(encoder.prepare(photo.width, photo.height, true, file, kBudget)) << "ready stays ready";
+  const std::span<const uint8_t> png = encoder.encode(photo);
+  EXPECT_EQ(encoder.held_bytes(), held) << "the encode needed more memory than prepare sized";
+  EXPECT_TRUE(Bytes(png.begin(), png.end()) == eng::png_encode(photo));
+}
+
 TEST(PngEncode, RefusesImagesThatAreEmptyOrMisSized) {
   Image wrong_size = Image::make(4, 4);
   wrong_size.rgba.pop_back();
