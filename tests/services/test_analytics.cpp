@@ -150,6 +150,15 @@ std::vector<std::string> lines_of(const std::string& path) {
   return out;
 }
 
+// The lines a killed writer finished: a last piece without its newline is not one of them (the
+// log cuts it off when it is opened again).
+size_t whole_lines_of(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  size_t n = 0;
+  for (char c; in.get(c);) n += c == '\n';
+  return n;
+}
+
 struct EventLogTest : ::testing::Test {
   test::SceneHarness h;  // a fresh data directory
   std::string path = eng::files::path_of(EventLog::kFileName);
@@ -185,7 +194,7 @@ TEST_F(EventLogTest, TenThousandEventsWithAKillInTheMiddleLeaveOnlyWholeLines) {
   int status = 0;
   ::waitpid(child, &status, 0);
   ASSERT_TRUE(WIFSIGNALED(status));
-  size_t written = lines_of(path).size();
+  const size_t written = whole_lines_of(path);
   ASSERT_LT(written, static_cast<size_t>(kTotal)) << "the child was killed too late to be in the middle";
   EventLog log;
   for (size_t i = written; i < kTotal; ++i) ASSERT_TRUE(log.Append({{"event", "after"}, {"i", i}}));
