@@ -38,12 +38,17 @@ void build_character(SceneContext& ctx) {
   root->set_active(false);  // its greeting starts when it is shown, once wired
   auto* character = root->add<Character>();
 
+  // The character is drawn for a 9:16 screen; a narrower one (a tall phone) gets it smaller and
+  // nearer the middle, so its raised arms and its greeting stay inside the screen.
+  const float aspect = static_cast<float>(Screen::width()) / static_cast<float>(std::max(Screen::height(), 1));
+  const float fit = std::min(1.f, aspect / (9.f / 16.f));
+
   for (int i = 0; i < art::kCharacterCount; ++i) {
     CharacterVariant::Def d;
     d.characterAnimationSkeleton = SkeletonData::load(art::kCharacterSkeleton[i]);
     d.selectionAnimationName = art::kCharacterGreeting;
     d.finalAnimationName = art::kCharacterFinal;
-    d.animationPosition = {art::kCharacterGreetPosition.x, art::kCharacterGreetPosition.y, -0.2f};
+    d.animationPosition = {art::kCharacterGreetPosition.x * fit, art::kCharacterGreetPosition.y, -0.2f};
     d.skinColor = {art::kCharacterSkin[i][0], art::kCharacterSkin[i][1], art::kCharacterSkin[i][2], 1};
     d.screenshotSaveSortingTag = art::kCharacterTag[i];
     d.screenshotsGalleryIcon = Resources::texture(art::kGalleryIconSprite[i]);  // the gallery's portrait
@@ -51,7 +56,6 @@ void build_character(SceneContext& ctx) {
   }
 
   GameObject* bg = w.create("CharacterBackground", root);
-  const float aspect = static_cast<float>(Screen::width()) / static_cast<float>(std::max(Screen::height(), 1));
   const float cover = std::max(1.f, 2 * aspect / kBackdropWidth);
   bg->transform.local_position = {0, 0, 4.9f};
   bg->transform.local_scale = {cover, cover * 2 / kBackdropHeight, 1};
@@ -62,6 +66,7 @@ void build_character(SceneContext& ctx) {
   character->background = bg;
 
   GameObject* anim = w.create("CharacterAnimation", root);
+  anim->transform.local_scale = {fit, fit, 1};
   auto* skeleton = anim->add<SkeletonAnimation>();
   skeleton->sorting_layer = sorting::kStage;
   skeleton->order = kOrderCharacter;
