@@ -95,6 +95,29 @@ std::vector<RowSpan> pixel_spans(const uint8_t* rgba, int w, int h) {
       [&](int x, int y) { return at(x, y)[3] == 255; });
 }
 
+// The padded copy of a w x h picture with `bpp` bytes a pixel (4 for stamps, 1 for coverage),
+// when it is narrow enough.
+Padded padded_rows(const std::vector<RowSpan>& rows, int w, int h, const uint8_t* px, int bpp) {
+  Padded p;
+  if (w <= 0 || h <= 0 || w > Padded::kUpTo) return p;
+  int x0 = w, x1 = 0, y0 = h, y1 = 0;
+  for (int y = 0; y < h; ++y) {
+    const RowSpan& s = rows[static_cast<size_t>(y)];
+    if (s.last <= s.first) continue;
+    x0 = std::min(x0, s.first), x1 = std::max(x1, s.last);
+    y0 = std::min(y0, y), y1 = y + 1;
+  }
+  p.width = (w + 7) / 8 * 8;
+  if (y1 <= y0) return p;  // nothing to lay: rows [0, 0)
+  p.row0 = y0, p.row1 = y1;
+  p.bounds = {x0, y0, x1 - x0, y1 - y0};
+  const size_t row_bytes = static_cast<size_t>(p.width) * bpp;
+  p.px.assign(row_bytes * (y1 - y0), 0);
+  for (int y = y0; y < y1; ++y)
+    std::memcpy(&p.px[row_bytes * (y - y0)], px + static_cast<size_t>(y) * w * bpp, static_cast<size_t>(w) * bpp);
+  return p;
+}
+
 }  // namespace
 
 float dab_feather(float diameter) { return std::max(1.f, 0.15f * diameter * 0.5f); }
@@ -116,6 +139,7 @@ DabMask make_dab_mask(float diameter) {
   m.rows = row_spans(
       n, n, [=](int x, int y) { return alpha[static_cast<size_t>(y) * n + x] == 0; },
       [=](int x, int y) { return alpha[static_cast<size_t>(y) * n + x] == 255; });
+  m.padded = padded_rows(m.rows, n, n, alpha, 1);
   return m;
 }
 
@@ -138,6 +162,7 @@ Stamp stamp_from_mask(const DabMask& mask, Rgba8 c) {
   // mask is 0 and full where it is 255, so the mask's spans are the stamp's (picking a colour need
   // not scan the stamp again).
   s.rows = c.a == 255 ? mask.rows : pixel_spans(s.rgba.data(), s.width, s.height);
+  s.padded = padded_rows(s.rows, s.width, s.height, s.rgba.data(), 4);
   return s;
 }
 
@@ -148,6 +173,7 @@ Stamp stamp_from_premultiplied(int w, int h, const uint8_t* rgba) {
   const size_t n = static_cast<size_t>(s.width) * s.height;
   s.rgba.assign(rgba, rgba + n * 4);
   s.rows = n ? pixel_spans(s.rgba.data(), s.width, s.height) : std::vector<RowSpan>(static_cast<size_t>(s.height));
+  s.padded = padded_rows(s.rows, s.width, s.height, s.rgba.data(), 4);
   return s;
 }
 
@@ -222,9 +248,27 @@ inline bool paint_run(uint8_t* dst, const uint8_t* src, int n) {
   return changed;
 }
 inline bool erase_run(uint8_t* dst, const uint8_t* cover, int n) { return plain_erase(dst, cover, n); }
+inline bool paint_rows(uint8_t* dst, ptrdiff_t stride, const uint8_t* src, int n, int rows) {
+  bool changed = false;
+  for (int r = 0; r < rows; ++r, dst += stride, src += static_cast<ptrdiff_t>(n) * 4) changed |= paint_run(dst, src, n);
+  return changed;
+}
+inline bool erase_rows(uint8_t* dst, ptrdiff_t stride, const uint8_t* cover, int n, int rows) {
+  bool changed = false;
+  for (int r = 0; r < rows; ++r, dst += stride, cover += n) changed |= erase_run(dst, cover, n);
+  return changed;
+}
 inline void atop_run(uint8_t* out, const uint8_t* base, const uint8_t* src, int n) {
   if (out != base) std::memcpy(out, base, static_cast<size_t>(n) * 4);
   atop_row_portable(out, src, n);
+}
+// Pixels [0, n) of a row composed: the starting picture's pixels with each layer's row laid atop
+// in turn, into out and, when given, copy (out is never the starting picture).
+inline void compose_steps(const uint8_t* base, const uint8_t* const* src, int layers, uint8_t* out, uint8_t* copy, int n) {
+  const uint8_t* from = base;
+  for (int i = 0; i < layers; ++i, from = out) atop_run(out, from, src[i], n);
+  if (from != out) std::memcpy(out, from, static_cast<size_t>(n) * 4);
+  if (copy) std::memcpy(copy, out, static_cast<size_t>(n) * 4);
 }
 #include "nailart/canvas_kernels.inl"
 }  // namespace plain
@@ -321,8 +365,26 @@ inline bool over_run(uint8_t* dst, const uint8_t* src, int n) { return over_from
 // Laying a stamp blends every pixel: an opaque one comes out as itself, as copying it would.
 inline bool paint_run(uint8_t* dst, const uint8_t* src, int n) { return over_run(dst, src, n); }
 inline void atop_run(uint8_t* out, const uint8_t* base, const uint8_t* src, int n) { atop_from(out, base, src, 0, n); }
+// Pixels [0, n) of a row composed: the starting picture's pixels with each layer's row laid atop
+// in turn, into out and, when given, copy (out is never the starting picture).
+inline void compose_steps(const uint8_t* base, const uint8_t* const* src, int layers, uint8_t* out, uint8_t* copy, int n) {
+  const uint8_t* from = base;
+  for (int i = 0; i < layers; ++i, from = out) atop_run(out, from, src[i], n);
+  if (from != out) std::memcpy(out, from, static_cast<size_t>(n) * 4);
+  if (copy) std::memcpy(copy, out, static_cast<size_t>(n) * 4);
+}
 inline bool erase_run(uint8_t* dst, const uint8_t* cover, int n) {
   return erase_from(dst, cover, 0, n, _mm_setzero_si128());
+}
+inline bool paint_rows(uint8_t* dst, ptrdiff_t stride, const uint8_t* src, int n, int rows) {
+  bool changed = false;
+  for (int r = 0; r < rows; ++r, dst += stride, src += static_cast<ptrdiff_t>(n) * 4) changed |= paint_run(dst, src, n);
+  return changed;
+}
+inline bool erase_rows(uint8_t* dst, ptrdiff_t stride, const uint8_t* cover, int n, int rows) {
+  bool changed = false;
+  for (int r = 0; r < rows; ++r, dst += stride, cover += n) changed |= erase_run(dst, cover, n);
+  return changed;
 }
 #include "nailart/canvas_kernels.inl"
 
@@ -347,12 +409,14 @@ inline __m256i mul_div255(__m256i d, __m256i f) {
 }
 
 // The SSE2 steps, lane by lane: unpacking and packing stay within each 128-bit half, so the
-// pixels come back in their order.
+// pixels come back in their order. 255 - alpha is worked out on bytes, each pixel's alpha byte
+// spread over its four bytes by one shuffle, and then widened.
 inline __m256i under_src(__m256i d, __m256i s) {
-  const __m256i zero = _mm256_setzero_si256(), k255 = _mm256_set1_epi16(255);
-  const __m256i slo = _mm256_unpacklo_epi8(s, zero), shi = _mm256_unpackhi_epi8(s, zero);
-  const __m256i ilo = _mm256_sub_epi16(k255, _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(slo, 0xFF), 0xFF));
-  const __m256i ihi = _mm256_sub_epi16(k255, _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(shi, 0xFF), 0xFF));
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i spread = _mm256_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15,  //
+                                          3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
+  const __m256i inv = _mm256_xor_si256(_mm256_shuffle_epi8(s, spread), _mm256_set1_epi8(static_cast<char>(0xFF)));
+  const __m256i ilo = _mm256_unpacklo_epi8(inv, zero), ihi = _mm256_unpackhi_epi8(inv, zero);
   const __m256i lo = mul_div255(_mm256_unpacklo_epi8(d, zero), ilo);
   const __m256i hi = mul_div255(_mm256_unpackhi_epi8(d, zero), ihi);
   return _mm256_packus_epi16(lo, hi);
@@ -432,6 +496,81 @@ inline bool erase_run(uint8_t* __restrict dst, const uint8_t* __restrict cover, 
     diff = _mm256_or_si256(diff, _mm256_xor_si256(r, d));
   }
   return sse2::erase_from(dst, cover, i, n, folded(diff));
+}
+// atop8 without its shortcuts: an opaque source blends to itself and an empty one to dst, so
+// over8 gives the same bytes, and short runs of mixed pixels mispredict the tests.
+inline __m256i atop8_flat(__m256i d, __m256i s) {
+  const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m256i keep = _mm256_or_si256(_mm256_cmpeq_epi32(_mm256_and_si256(d, alpha), _mm256_setzero_si256()), alpha);
+  return _mm256_or_si256(_mm256_and_si256(keep, d), _mm256_andnot_si256(keep, over8(d, s)));
+}
+// Eight pixels a step, the whole chain of layers in registers; the last step ends at n and may
+// overlap the one before, which is harmless as each step reads only the starting picture and the
+// layers.
+inline void compose_steps(const uint8_t* base, const uint8_t* const* src, int layers, uint8_t* out, uint8_t* copy, int n) {
+  if (n < 8) return sse2::compose_steps(base, src, layers, out, copy, n);
+  if (layers == 1 && !copy) {  // the canvas's usual case: paint alone
+    for (int i = 0;; i += 8) {
+      if (i > n - 8) i = n - 8;
+      store8(out + i * 4, atop8_flat(load8(base + i * 4), load8(src[0] + i * 4)));
+      if (i == n - 8) break;
+    }
+    return;
+  }
+  for (int i = 0;; i += 8) {
+    if (i > n - 8) i = n - 8;
+    __m256i v = load8(base + i * 4);
+    for (int l = 0; l < layers; ++l) v = atop8_flat(v, load8(src[l] + i * 4));
+    store8(out + i * 4, v);
+    if (copy) store8(copy + i * 4, v);
+    if (i == n - 8) break;
+  }
+}
+// Padded rows of B eight-pixel steps each, every step blended whatever it holds: no test or tail
+// per row, and the differences gathered over the whole mark.
+template <int B>
+inline bool paint_rows_of(uint8_t* __restrict dst, ptrdiff_t stride, const uint8_t* __restrict src, int rows) {
+  __m256i diff = _mm256_setzero_si256();
+  for (int r = 0; r < rows; ++r, dst += stride, src += B * 32)
+    for (int b = 0; b < B; ++b) {
+      const __m256i d = load8(dst + b * 32), o = over8(d, load8(src + b * 32));
+      store8(dst + b * 32, o);
+      diff = _mm256_or_si256(diff, _mm256_xor_si256(o, d));
+    }
+  return !_mm256_testz_si256(diff, diff);
+}
+template <int B>
+inline bool erase_rows_of(uint8_t* __restrict dst, ptrdiff_t stride, const uint8_t* __restrict cover, int rows) {
+  __m256i diff = _mm256_setzero_si256();
+  for (int r = 0; r < rows; ++r, dst += stride, cover += B * 8)
+    for (int b = 0; b < B; ++b) {
+      const __m256i d = load8(dst + b * 32), o = erase8(d, cover + b * 8);
+      store8(dst + b * 32, o);
+      diff = _mm256_or_si256(diff, _mm256_xor_si256(o, d));
+    }
+  return !_mm256_testz_si256(diff, diff);
+}
+inline bool paint_rows(uint8_t* dst, ptrdiff_t stride, const uint8_t* src, int n, int rows) {
+  switch (n / 8) {
+    case 1: return paint_rows_of<1>(dst, stride, src, rows);
+    case 2: return paint_rows_of<2>(dst, stride, src, rows);
+    case 3: return paint_rows_of<3>(dst, stride, src, rows);
+    default: break;
+  }
+  bool changed = false;
+  for (int r = 0; r < rows; ++r, dst += stride, src += static_cast<ptrdiff_t>(n) * 4) changed |= paint_run(dst, src, n);
+  return changed;
+}
+inline bool erase_rows(uint8_t* dst, ptrdiff_t stride, const uint8_t* cover, int n, int rows) {
+  switch (n / 8) {
+    case 1: return erase_rows_of<1>(dst, stride, cover, rows);
+    case 2: return erase_rows_of<2>(dst, stride, cover, rows);
+    case 3: return erase_rows_of<3>(dst, stride, cover, rows);
+    default: break;
+  }
+  bool changed = false;
+  for (int r = 0; r < rows; ++r, dst += stride, cover += n) changed |= erase_run(dst, cover, n);
+  return changed;
 }
 #include "nailart/canvas_kernels.inl"
 

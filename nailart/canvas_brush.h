@@ -41,6 +41,20 @@ struct RowSpan {
   int full_first = 0, full_last = 0;
 };
 
+// A small picture kept a second way for laying it with no per-row bookkeeping: each row widened
+// to a whole number of eight-pixel steps from its left edge with empty pixels (or zero coverage),
+// which leave the layer's bytes as they are, so a row is blended whole wherever it lands.
+// `width` is 0 when the picture is too wide to be kept so. Rows [row0, row1) are the ones with any
+// coverage; `bounds` is the rectangle a mark of it reports, relative to its top-left (the rows'
+// spans as laid out).
+struct Padded {
+  static constexpr int kUpTo = 24;  // pictures at most this wide are kept padded
+  int width = 0;                    // pixels per padded row: a multiple of 8, or 0
+  int row0 = 0, row1 = 0;
+  eng::RectI bounds;
+  std::vector<uint8_t> px;  // row0..row1 only: width pixels (stamps) or coverage bytes (masks)
+};
+
 // Round soft dab coverage for a diameter in canvas pixels: a size x size alpha mask whose centre is
 // at (size/2, size/2). Coverage is 255 inside radius - feather and falls linearly to 0 at the
 // radius, measured at pixel centres; feather = max(1, 0.15 * radius). The canvas computes one per
@@ -49,6 +63,7 @@ struct DabMask {
   int size = 0;
   std::vector<uint8_t> alpha;  // size * size
   std::vector<RowSpan> rows;   // size
+  Padded padded;              // the coverage bytes, when the dab is small
 };
 DabMask make_dab_mask(float diameter);
 // The feather the masks use, for anyone who must draw the same dab another way.
@@ -60,6 +75,7 @@ struct Stamp {
   int height = 0;
   std::vector<uint8_t> rgba;  // premultiplied
   std::vector<RowSpan> rows;  // height
+  Padded padded;              // the pixels, when the stamp is small
   bool empty() const { return width <= 0 || height <= 0; }
 };
 

@@ -2,7 +2,10 @@
 // includes this file inside a namespace per form (plain, SSE2, AVX2; the AVX2 copy compiled for
 // AVX2), after defining that form's row loops:
 //   over_run(dst, src, n) and erase_run(dst, cover, n), which answer whether any byte changed, and
-//   atop_run(out, base, src, n), which writes base atop src into out (out may be base).
+//   atop_run(out, base, src, n), which writes base atop src into out (out may be base), and
+//   paint_rows(dst, stride, src, n, rows) / erase_rows(dst, stride, cover, n, rows), which lay
+//   `rows` padded rows of n pixels (a multiple of 8) whole and answer whether any byte changed,
+//   and compose_steps(base, layer_rows, layers, out, copy, n), which composes n pixels of a row.
 // Every form gives the plain loops' bytes, so these give the same bytes in every form.
 
 // ---- the form's row loops as the dispatch table takes them ----------------------------------------
@@ -48,6 +51,105 @@ inline Pieces outside(int a, int b, int s0, int s1) {
   return {a, left, right, b};
 }
 
+// ---- laying small marks ----------------------------------------------------------------------
+
+// Marks whose pictures are all kept padded (Padded) are laid without spans or hidden runs: a mark
+// wholly inside the layer blends its padded rows whole, one pointer step a row (the empty pixels
+// leave the layer as it is), and only a mark across an edge is clipped row by row. Working out
+// what later marks replace costs more per row than it saves on pictures this small. What changed
+// is kept as rectangles, one per mark, a mark's joining the one before when they meet (the dabs
+// of a stroke), and each is composed once all marks are laid.
+eng::RectI lay_small_marks(Layer& dst, const Mark* marks, int count, const ComposeInto* then) {
+  const int w = dst.width, h = dst.height;
+  thread_local std::vector<eng::RectI> changed;
+  changed.clear();
+  // Adds columns [x0, x1) of rows [y0, y1) to what changed.
+  auto add = [](int x0, int y0, int x1, int y1) {
+    if (!changed.empty()) {
+      eng::RectI& r = changed.back();
+      if (x0 <= r.x + r.w && x1 >= r.x && y0 <= r.y + r.h && y1 >= r.y) {
+        const int ux0 = std::min(x0, r.x), uy0 = std::min(y0, r.y);
+        r = {ux0, uy0, std::max(x1, r.x + r.w) - ux0, std::max(y1, r.y + r.h) - uy0};
+        return;
+      }
+    }
+    changed.push_back({x0, y0, x1 - x0, y1 - y0});
+  };
+  const ptrdiff_t stride = static_cast<ptrdiff_t>(w) * 4;
+  int rx0 = w, rx1 = 0, ry0 = h, ry1 = 0;  // the rectangle reported
+  bool stamped = false;
+  for (int k = 0; k < count; ++k) {
+    const Mark& m = marks[k];
+    const Padded& p = m.stamp ? m.stamp->padded : m.erased->padded;
+    const int x = m.x, top = m.y + p.row0, bottom = m.y + p.row1;
+    if (bottom <= top) continue;
+    if (x >= 0 && x + p.width <= w && top >= 0 && bottom <= h) {
+      uint8_t* d = dst.row(top) + static_cast<ptrdiff_t>(x) * 4;
+      const bool any = m.stamp ? paint_rows(d, stride, p.px.data(), p.width, bottom - top)
+                               : erase_rows(d, stride, p.px.data(), p.width, bottom - top);
+      stamped |= m.stamp != nullptr;
+      const int x0 = x + p.bounds.x, x1 = x0 + p.bounds.w;
+      rx0 = std::min(rx0, x0), rx1 = std::max(rx1, x1);
+      ry0 = std::min(ry0, top), ry1 = std::max(ry1, bottom);
+      if (any) add(x0, top, x1, bottom);
+      continue;
+    }
+    // Across an edge: each row's span clipped to the layer, from the padded rows.
+    const RowSpan* spans = m.stamp ? m.stamp->rows.data() : m.erased->rows.data();
+    const int bpp = m.stamp ? 4 : 1;
+    int cx0 = w, cx1 = 0, cy0 = h, cy1 = 0;  // what this mark changed
+    for (int yy = std::max(top, 0); yy < std::min(bottom, h); ++yy) {
+      const RowSpan& s = spans[yy - m.y];
+      const int x0 = std::max(x + s.first, 0), x1 = std::min(x + s.last, w);
+      if (x1 <= x0) continue;
+      const uint8_t* src = p.px.data() + (static_cast<ptrdiff_t>(yy - top) * p.width + (x0 - x)) * bpp;
+      uint8_t* d = dst.row(yy) + static_cast<ptrdiff_t>(x0) * 4;
+      const bool any = m.stamp ? paint_run(d, src, x1 - x0) : erase_run(d, src, x1 - x0);
+      stamped |= m.stamp != nullptr;
+      rx0 = std::min(rx0, x0), rx1 = std::max(rx1, x1);
+      ry0 = std::min(ry0, yy), ry1 = std::max(ry1, yy + 1);
+      if (!any) continue;
+      cx0 = std::min(cx0, x0), cx1 = std::max(cx1, x1);
+      cy0 = std::min(cy0, yy), cy1 = yy + 1;
+    }
+    if (cx1 > cx0) add(cx0, cy0, cx1, cy1);
+  }
+  if (stamped) dst.used = true;  // before the rows are composed
+
+  if (then && !changed.empty()) {
+    // The layers that show, at most a few (more go through compose_row_form).
+    constexpr int kMostLayers = 8;
+    const Layer* shown[kMostLayers];
+    int layers = 0;
+    for (int i = 0; i < then->layer_count; ++i)
+      if (then->layers[i] && then->layers[i]->used) {
+        if (layers == kMostLayers) {
+          layers = -1;
+          break;
+        }
+        shown[layers++] = then->layers[i];
+      }
+    const int xend = std::min(then->base->width, then->out->width), yend = std::min(then->base->height, then->out->height);
+    for (const eng::RectI& r : changed)
+      for (int yy = r.y; yy < std::min(r.y + r.h, yend); ++yy) {
+        // Held to where the starting picture shows.
+        int cx0 = r.x, cx1 = std::min(r.x + r.w, xend);
+        if (then->base_reach) cx0 = std::max(cx0, then->base_reach[yy * 2]), cx1 = std::min(cx1, then->base_reach[yy * 2 + 1]);
+        if (cx1 <= cx0) continue;
+        if (layers < 0) {
+          compose_row_form(*then->base, then->layers, then->layer_count, yy, cx0, cx1, *then->out, then->copy);
+          continue;
+        }
+        const uint8_t* src[kMostLayers];
+        for (int l = 0; l < layers; ++l) src[l] = shown[l]->row(yy) + static_cast<ptrdiff_t>(cx0) * 4;
+        compose_steps(then->base->at(cx0, yy), src, layers, then->out->at(cx0, yy),
+                      then->copy ? then->copy->at(cx0, yy) : nullptr, cx1 - cx0);
+      }
+  }
+  if (rx1 <= rx0) return {};
+  return {rx0, ry0, rx1 - rx0, ry1 - ry0};
+}
+
 // Each row of each mark is laid as its span says (rims blended, a long opaque middle copied),
 // less the columns that a later mark's full coverage will replace in that row: they need no
 // drawing. Every other pixel is drawn once, in the marks' order, so the bytes are those of
@@ -58,6 +160,10 @@ inline Pieces outside(int a, int b, int s0, int s1) {
 // whose bytes changed are composed row by row once all marks are laid.
 eng::RectI lay_marks_form(Layer& dst, const Mark* marks, int count, const ComposeInto* then) {
   if (count <= 0) return {};
+  bool small = true;
+  for (int k = 0; k < count && small; ++k)
+    small = (marks[k].stamp ? marks[k].stamp->padded.width : marks[k].erased->padded.width) > 0;
+  if (small) return lay_small_marks(dst, marks, count, then);
   // What the loops read of each mark, held here: the layer's bytes are written through byte
   // pointers, which would make the compiler fetch the marks' fields again after every write.
   struct Local {

@@ -62,7 +62,8 @@ void StrokePath::segment(eng::Vec2 p0, eng::Vec2 p1, eng::Vec2 p2, eng::Vec2 p3)
   if (pieces_.empty()) pieces_.push_back(p1);
   int i = 1;
 #if defined(__SSE2__)
-  // Four pieces a step: the same operations in the same order on four lanes, so the same floats.
+  // Four pieces a step: the same operations in the same order on four lanes, so the same floats
+  // as the plain loop below gives.
   {
     const __m128 T0 = _mm_set1_ps(t0), T1 = _mm_set1_ps(t1), T2 = _mm_set1_ps(t2), T3 = _mm_set1_ps(t3);
     const __m128 span = _mm_set1_ps(t2 - t1), N = _mm_set1_ps(static_cast<float>(n));
@@ -73,7 +74,8 @@ void StrokePath::segment(eng::Vec2 p0, eng::Vec2 p1, eng::Vec2 p2, eng::Vec2 p3)
       y = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(a.y), u), _mm_mul_ps(_mm_set1_ps(b.y), v));
     };
     alignas(16) float xs[4], ys[4];
-    for (; i + 4 <= n; i += 4) {
+    // The last step may reach past the curve's end: its lanes from n on are worked out and dropped.
+    for (; i < n; i += 4) {
       const __m128 I = _mm_cvtepi32_ps(_mm_setr_epi32(i, i + 1, i + 2, i + 3));
       const __m128 t = _mm_add_ps(T1, _mm_div_ps(_mm_mul_ps(span, I), N));
       __m128 a1x, a1y, a2x, a2y, a3x, a3y;
@@ -89,8 +91,9 @@ void StrokePath::segment(eng::Vec2 p0, eng::Vec2 p1, eng::Vec2 p2, eng::Vec2 p3)
       const __m128 b2y = _mm_add_ps(_mm_mul_ps(a2y, u31), _mm_mul_ps(a3y, v31));
       _mm_store_ps(xs, _mm_add_ps(_mm_mul_ps(b1x, u21), _mm_mul_ps(b2x, v21)));
       _mm_store_ps(ys, _mm_add_ps(_mm_mul_ps(b1y, u21), _mm_mul_ps(b2y, v21)));
-      for (int k = 0; k < 4; ++k) pieces_.push_back({xs[k], ys[k]});
+      for (int k = 0; k < std::min(4, n - i); ++k) pieces_.push_back({xs[k], ys[k]});
     }
+    i = n;  // only the end itself is left
   }
 #endif
   for (; i <= n; ++i) {

@@ -201,10 +201,14 @@ TEST(CanvasKernels, StampsAndErasingMatchThePlainLoopOverEveryPixel) {
   }
 }
 
-// The starting picture with the layer atop it, every pixel, with the plain loops.
-eng::Image reference_compose(const eng::Image& base, const Layer& l) {
+// The starting picture with the layer (and the one above it, when given) atop it, every pixel,
+// with the plain loops.
+eng::Image reference_compose(const eng::Image& base, const Layer& l, const Layer* above = nullptr) {
   eng::Image out = base;
-  for (int y = 0; y < base.height; ++y) atop_row_portable(out.at(0, y), l.row(y), base.width);
+  for (int y = 0; y < base.height; ++y) {
+    atop_row_portable(out.at(0, y), l.row(y), base.width);
+    if (above) atop_row_portable(out.at(0, y), above->row(y), base.width);
+  }
   return out;
 }
 
@@ -262,15 +266,22 @@ TEST(CanvasKernels, MarksLaidTogetherInEveryFormGiveEachMarkInTurn) {
             Layer probe = before;  // the rectangle one mark alone reports, in the plain form
             expected_rect = expected_rect.united(kernels(Isa::Plain).lay_marks(probe, &m, 1, nullptr));
           }
+          // Composing whole rows; only where the nail shows; and that under a translucent layer
+          // above the paint, into a copy as well.
+          Layer above = random_layer(g, w, h);
+          above.used = true;
           for (Isa isa : forms())
-            for (const bool nail_only : {false, true}) {  // composing only where the nail shows, or whole rows
+            for (int way = 0; way < 3; ++way) {
+              const bool nail_only = way > 0, covered = way == 2;
               SCOPED_TRACE(std::string(isa_name(isa)) + " diameter " + std::to_string(diameter) + " alpha " +
                            std::to_string(colour.a) + " stroke from " + std::to_string(st.x0) + "," +
-                           std::to_string(st.y0) + " kind " + std::to_string(kind) + (nail_only ? " nail only" : ""));
+                           std::to_string(st.y0) + " kind " + std::to_string(kind) + " way " + std::to_string(way));
               Layer laid = before;
-              eng::Image shown = reference_compose(base, before);
-              const Layer* layers[] = {&laid};
-              const ComposeInto then{&base, layers, 1, &shown, nullptr, nail_only ? reach.data() : nullptr};
+              eng::Image shown = reference_compose(base, before, covered ? &above : nullptr);
+              eng::Image copy = shown;
+              const Layer* layers[] = {&laid, &above};
+              const ComposeInto then{&base, layers, covered ? 2 : 1, &shown, covered ? &copy : nullptr,
+                                     nail_only ? reach.data() : nullptr};
               const eng::RectI r = kernels(isa).lay_marks(laid, marks.data(), static_cast<int>(marks.size()), &then);
               ASSERT_EQ(laid.px, expected.px);
               EXPECT_EQ(r.x, expected_rect.x);
@@ -278,7 +289,10 @@ TEST(CanvasKernels, MarksLaidTogetherInEveryFormGiveEachMarkInTurn) {
               EXPECT_EQ(r.w, expected_rect.w);
               EXPECT_EQ(r.h, expected_rect.h);
               expect_changes_inside(before, laid, r);
-              ASSERT_EQ(shown.rgba, reference_compose(base, expected).rgba);
+              ASSERT_EQ(shown.rgba, reference_compose(base, expected, covered ? &above : nullptr).rgba);
+              if (covered) {
+                ASSERT_EQ(copy.rgba, shown.rgba);
+              }
             }
         }
 }
