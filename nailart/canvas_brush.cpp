@@ -461,41 +461,65 @@ inline bool over_run(uint8_t* __restrict dst, const uint8_t* __restrict src, int
   return sse2::over_from(dst, src, i, n, folded(diff));
 }
 // Laying a stamp: eight opaque pixels are copied (what blending them gives), the others blended.
+// A run ends with a step over its last eight pixels, worked out before anything is written: where
+// it overlaps the step before, both give the same bytes, so no masked or narrower step is needed
+// (masked stores are slow on some CPUs). Four to seven pixels go the same way four at a time.
+inline __m256i paint8(__m256i d, __m256i s) {
+  return _mm256_testc_si256(s, _mm256_set1_epi32(static_cast<int>(0xFF000000u))) ? s : over8(d, s);
+}
 inline bool paint_run(uint8_t* __restrict dst, const uint8_t* __restrict src, int n) {
-  const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
-  __m256i diff = _mm256_setzero_si256();
-  int i = 0;
-  for (; i + 8 <= n; i += 8) {
-    const __m256i d = load8(dst + i * 4), s = load8(src + i * 4);
-    const __m256i r = _mm256_testc_si256(s, alpha) ? s : over8(d, s);
-    store8(dst + i * 4, r);
-    diff = _mm256_or_si256(diff, _mm256_xor_si256(r, d));
+  if (n >= 8) {
+    const int e = (n - 8) * 4;
+    const __m256i de = load8(dst + e), re = paint8(de, load8(src + e));
+    __m256i diff = _mm256_xor_si256(re, de);
+    for (int i = 0; i < n - 8; i += 8) {
+      const __m256i d = load8(dst + i * 4), r = paint8(d, load8(src + i * 4));
+      store8(dst + i * 4, r);
+      diff = _mm256_or_si256(diff, _mm256_xor_si256(r, d));
+    }
+    store8(dst + e, re);
+    return !_mm256_testz_si256(diff, diff);
   }
-  if (i < n) {
-    // The last one to seven pixels in one masked step: the lanes past the run read as empty
-    // pixels over empty ones, which blend to nothing changed, and are not written.
-    const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-    const __m256i d = _mm256_maskload_epi32(reinterpret_cast<const int*>(dst + i * 4), lanes);
-    const __m256i r = over8(d, _mm256_maskload_epi32(reinterpret_cast<const int*>(src + i * 4), lanes));
-    _mm256_maskstore_epi32(reinterpret_cast<int*>(dst + i * 4), lanes, r);
-    diff = _mm256_or_si256(diff, _mm256_xor_si256(r, d));
+  if (n >= 4) {
+    const int e = (n - 4) * 4;
+    const __m128i de = sse2::load4(dst + e), re = sse2::over4(de, sse2::load4(src + e));
+    const __m128i d = sse2::load4(dst), r = sse2::over4(d, sse2::load4(src));
+    sse2::store4(dst, r);
+    sse2::store4(dst + e, re);
+    const __m128i diff = _mm_or_si128(_mm_xor_si128(re, de), _mm_xor_si128(r, d));
+    return !_mm_testz_si128(diff, diff);
   }
+  if (n <= 0) return false;
+  // One to three pixels in one masked step: the lanes past the run read as empty pixels over
+  // empty ones, which blend to nothing changed, and are not written.
+  const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+  const __m256i d = _mm256_maskload_epi32(reinterpret_cast<const int*>(dst), lanes);
+  const __m256i r = over8(d, _mm256_maskload_epi32(reinterpret_cast<const int*>(src), lanes));
+  _mm256_maskstore_epi32(reinterpret_cast<int*>(dst), lanes, r);
+  const __m256i diff = _mm256_xor_si256(r, d);
   return !_mm256_testz_si256(diff, diff);
 }
+// Composing and erasing end their runs with an overlapping last step as laying does (out may be
+// base: the last step is read before any step is written, and the steps before it each read
+// their own pixels before writing them).
 inline void atop_run(uint8_t* out, const uint8_t* base, const uint8_t* __restrict src, int n) {
-  int i = 0;
-  for (; i + 8 <= n; i += 8) store8(out + i * 4, atop8(load8(base + i * 4), load8(src + i * 4)));
-  sse2::atop_from(out, base, src, i, n);
+  if (n < 8) return sse2::atop_from(out, base, src, 0, n);
+  const int e = (n - 8) * 4;
+  const __m256i re = atop8(load8(base + e), load8(src + e));
+  for (int i = 0; i < n - 8; i += 8) store8(out + i * 4, atop8(load8(base + i * 4), load8(src + i * 4)));
+  store8(out + e, re);
 }
 inline bool erase_run(uint8_t* __restrict dst, const uint8_t* __restrict cover, int n) {
-  __m256i diff = _mm256_setzero_si256();
-  int i = 0;
-  for (; i + 8 <= n; i += 8) {
+  if (n < 8) return sse2::erase_from(dst, cover, 0, n, _mm_setzero_si128());
+  const __m256i de = load8(dst + (n - 8) * 4), re = erase8(de, cover + n - 8);
+  __m256i diff = _mm256_xor_si256(re, de);
+  for (int i = 0; i < n - 8; i += 8) {
     const __m256i d = load8(dst + i * 4), r = erase8(d, cover + i);
     store8(dst + i * 4, r);
     diff = _mm256_or_si256(diff, _mm256_xor_si256(r, d));
   }
-  return sse2::erase_from(dst, cover, i, n, folded(diff));
+  store8(dst + (n - 8) * 4, re);
+  return !_mm256_testz_si256(diff, diff);
 }
 // atop8 without its shortcuts: an opaque source blends to itself and an empty one to dst, so
 // over8 gives the same bytes, and short runs of mixed pixels mispredict the tests.

@@ -278,20 +278,23 @@ eng::RectI lay_marks_form(Layer& dst, const Mark* marks, int count, const Compos
       const Hidden hid = mine[yy - m.r0];
       const Pieces p = outside(x0, x1, hid.s0, hid.s1);
       uint8_t* row = dst.row(yy);
-      bool any = false;
+      // Only the pieces drawn here can change: the rest of the row is drawn by the later marks
+      // that replace it, and they hold their own pieces.
+      bool a_changed = false, b_changed = false;
       if (m.stamp) {
         const uint8_t* src = m.px + (static_cast<ptrdiff_t>(yy - m.y) * m.w - m.x) * 4;
-        if (p.a1 > p.a0) any |= paint_run(row + static_cast<ptrdiff_t>(p.a0) * 4, src + static_cast<ptrdiff_t>(p.a0) * 4, p.a1 - p.a0);
-        if (p.b1 > p.b0) any |= paint_run(row + static_cast<ptrdiff_t>(p.b0) * 4, src + static_cast<ptrdiff_t>(p.b0) * 4, p.b1 - p.b0);
+        if (p.a1 > p.a0) a_changed = paint_run(row + static_cast<ptrdiff_t>(p.a0) * 4, src + static_cast<ptrdiff_t>(p.a0) * 4, p.a1 - p.a0);
+        if (p.b1 > p.b0) b_changed = paint_run(row + static_cast<ptrdiff_t>(p.b0) * 4, src + static_cast<ptrdiff_t>(p.b0) * 4, p.b1 - p.b0);
       } else {
         const uint8_t* cover = m.px + (static_cast<ptrdiff_t>(yy - m.y) * m.w - m.x);
-        if (p.a1 > p.a0) any |= erase_run(row + static_cast<ptrdiff_t>(p.a0) * 4, cover + p.a0, p.a1 - p.a0);
-        if (p.b1 > p.b0) any |= erase_run(row + static_cast<ptrdiff_t>(p.b0) * 4, cover + p.b0, p.b1 - p.b0);
+        if (p.a1 > p.a0) a_changed = erase_run(row + static_cast<ptrdiff_t>(p.a0) * 4, cover + p.a0, p.a1 - p.a0);
+        if (p.b1 > p.b0) b_changed = erase_run(row + static_cast<ptrdiff_t>(p.b0) * 4, cover + p.b0, p.b1 - p.b0);
       }
       Reach& rr = reach[static_cast<size_t>(yy - y0)];
       rr.x0 = std::min(rr.x0, x0);
       rr.x1 = std::max(rr.x1, x1);
-      if (any) rr.add(x0, x1);
+      if (a_changed) rr.add(p.a0, p.a1);
+      if (b_changed) rr.add(p.b0, p.b1);
     }
   }
   if (stamped) dst.used = true;  // before the rows are composed
