@@ -533,21 +533,20 @@ inline __m256i atop8_flat(__m256i d, __m256i s) {
 // layers.
 inline void compose_steps(const uint8_t* base, const uint8_t* const* src, int layers, uint8_t* out, uint8_t* copy, int n) {
   if (n < 8) return sse2::compose_steps(base, src, layers, out, copy, n);
+  const int e = (n - 8) * 4;
   if (layers == 1 && !copy) {  // the canvas's usual case: paint alone
-    for (int i = 0;; i += 8) {
-      if (i > n - 8) i = n - 8;
-      store8(out + i * 4, atop8_flat(load8(base + i * 4), load8(src[0] + i * 4)));
-      if (i == n - 8) break;
-    }
+    const uint8_t* s = src[0];
+    for (int i = 0; i < e; i += 32) store8(out + i, atop8_flat(load8(base + i), load8(s + i)));
+    store8(out + e, atop8_flat(load8(base + e), load8(s + e)));
     return;
   }
-  for (int i = 0;; i += 8) {
-    if (i > n - 8) i = n - 8;
-    __m256i v = load8(base + i * 4);
-    for (int l = 0; l < layers; ++l) v = atop8_flat(v, load8(src[l] + i * 4));
-    store8(out + i * 4, v);
-    if (copy) store8(copy + i * 4, v);
-    if (i == n - 8) break;
+  for (int i = 0;; i += 32) {
+    if (i > e) i = e;
+    __m256i v = load8(base + i);
+    for (int l = 0; l < layers; ++l) v = atop8_flat(v, load8(src[l] + i));
+    store8(out + i, v);
+    if (copy) store8(copy + i, v);
+    if (i == e) break;
   }
 }
 // Padded rows of B eight-pixel steps each, every step blended whatever it holds: no test or tail

@@ -61,19 +61,28 @@ inline Pieces outside(int a, int b, int s0, int s1) {
 // of a stroke), and each is composed once all marks are laid.
 eng::RectI lay_small_marks(Layer& dst, const Mark* marks, int count, const ComposeInto* then) {
   const int w = dst.width, h = dst.height;
-  thread_local std::vector<eng::RectI> changed;
+  // A rectangle that changed; while it holds one mark alone, that mark's spans (its row y0 is
+  // span row `row`), which are composed instead of the whole rectangle.
+  struct Changed {
+    eng::RectI r;
+    const RowSpan* spans;
+    int x, row;
+  };
+  thread_local std::vector<Changed> changed;
   changed.clear();
   // Adds columns [x0, x1) of rows [y0, y1) to what changed.
-  auto add = [](int x0, int y0, int x1, int y1) {
+  auto add = [](int x0, int y0, int x1, int y1, const RowSpan* spans, int x, int row) {
     if (!changed.empty()) {
-      eng::RectI& r = changed.back();
+      Changed& c = changed.back();
+      const eng::RectI& r = c.r;
       if (x0 <= r.x + r.w && x1 >= r.x && y0 <= r.y + r.h && y1 >= r.y) {
         const int ux0 = std::min(x0, r.x), uy0 = std::min(y0, r.y);
-        r = {ux0, uy0, std::max(x1, r.x + r.w) - ux0, std::max(y1, r.y + r.h) - uy0};
+        c.r = {ux0, uy0, std::max(x1, r.x + r.w) - ux0, std::max(y1, r.y + r.h) - uy0};
+        c.spans = nullptr;
         return;
       }
     }
-    changed.push_back({x0, y0, x1 - x0, y1 - y0});
+    changed.push_back({{x0, y0, x1 - x0, y1 - y0}, spans, x, row});
   };
   const ptrdiff_t stride = static_cast<ptrdiff_t>(w) * 4;
   int rx0 = w, rx1 = 0, ry0 = h, ry1 = 0;  // the rectangle reported
@@ -91,7 +100,7 @@ eng::RectI lay_small_marks(Layer& dst, const Mark* marks, int count, const Compo
       const int x0 = x + p.bounds.x, x1 = x0 + p.bounds.w;
       rx0 = std::min(rx0, x0), rx1 = std::max(rx1, x1);
       ry0 = std::min(ry0, top), ry1 = std::max(ry1, bottom);
-      if (any) add(x0, top, x1, bottom);
+      if (any) add(x0, top, x1, bottom, m.stamp ? m.stamp->rows.data() : m.erased->rows.data(), x, p.row0);
       continue;
     }
     // Across an edge: each row's span clipped to the layer, from the padded rows.
@@ -112,7 +121,7 @@ eng::RectI lay_small_marks(Layer& dst, const Mark* marks, int count, const Compo
       cx0 = std::min(cx0, x0), cx1 = std::max(cx1, x1);
       cy0 = std::min(cy0, yy), cy1 = yy + 1;
     }
-    if (cx1 > cx0) add(cx0, cy0, cx1, cy1);
+    if (cx1 > cx0) add(cx0, cy0, cx1, cy1, nullptr, 0, 0);
   }
   if (stamped) dst.used = true;  // before the rows are composed
 
@@ -130,10 +139,14 @@ eng::RectI lay_small_marks(Layer& dst, const Mark* marks, int count, const Compo
         shown[layers++] = then->layers[i];
       }
     const int xend = std::min(then->base->width, then->out->width), yend = std::min(then->base->height, then->out->height);
-    for (const eng::RectI& r : changed)
-      for (int yy = r.y; yy < std::min(r.y + r.h, yend); ++yy) {
+    for (const Changed& c : changed)
+      for (int yy = c.r.y; yy < std::min(c.r.y + c.r.h, yend); ++yy) {
         // Held to where the starting picture shows.
-        int cx0 = r.x, cx1 = std::min(r.x + r.w, xend);
+        int cx0 = c.r.x, cx1 = std::min(c.r.x + c.r.w, xend);
+        if (c.spans) {
+          const RowSpan& s = c.spans[yy - c.r.y + c.row];
+          cx0 = c.x + s.first, cx1 = std::min(c.x + s.last, xend);
+        }
         if (then->base_reach) cx0 = std::max(cx0, then->base_reach[yy * 2]), cx1 = std::min(cx1, then->base_reach[yy * 2 + 1]);
         if (cx1 <= cx0) continue;
         if (layers < 0) {
