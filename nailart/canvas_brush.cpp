@@ -1,8 +1,9 @@
 // Dab masks, stamps and the blend, erase and compose loops of the nail canvas.
 // Each row loop comes in three forms: the plain loop, SSE2 (four pixels a step) and AVX2 (eight),
-// the wide ones leaving the last few pixels to the plain loop; all give the same bytes (the canvas
-// tests compare them). Laying marks and composing are written once over the row loops
-// (canvas_kernels.inl) and built in each form; the widest the CPU runs is chosen at start-up.
+// SSE2 leaving the last few pixels to the plain loop and AVX2 ending a run with a step over its
+// last pixels; all give the same bytes (the canvas tests compare them). Laying marks and
+// composing are written once over the row loops (canvas_kernels.inl) and built in each form; the
+// widest the CPU runs is chosen at start-up.
 // Sections: layers | masks and stamps | row loops | forms and dispatch | stamps, erasing and
 // composing
 #include "nailart/canvas_brush.h"

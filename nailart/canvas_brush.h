@@ -104,8 +104,9 @@ struct Mark {
   const DabMask* erased = nullptr;  // erased
   int x = 0, y = 0;
 };
-// Lays the marks in order, row by row: the same bytes as blend_stamp / erase_mask on each in
-// turn, without drawing what a later mark's full coverage replaces anyway. Returns the union of
+// Lays the marks in order: the same bytes as blend_stamp / erase_mask on each in turn. Marks of
+// pictures wider than Padded::kUpTo skip drawing what a later mark's full coverage replaces
+// anyway; a batch of small ones lays each padded row whole. Returns the union of
 // the rectangles those calls would return. `then`, when given, composes (as compose() would) the
 // pixels whose bytes changed, row by row as they are laid.
 struct ComposeInto {

@@ -180,12 +180,16 @@ TEST(CanvasKernels, StampsAndErasingMatchThePlainLoopOverEveryPixel) {
   const Premul star = star_picture(24, [](float v, float r) { return v <= 1 && (r < 0.15f || r > 0.3f) ? 255 : 0; });
   const Premul turned = rotate(star, 0.3f);
   const Stamp star_stamp = stamp_from_premultiplied(turned.width, turned.height, turned.rgba.data());
+  // The same star small enough to be kept padded.
+  const Premul small = rotate(star_picture(14, [](float v, float r) { return v <= 1 && (r < 0.15f || r > 0.3f) ? 255 : 0; }), 0.3f);
+  const Stamp small_star = stamp_from_premultiplied(small.width, small.height, small.rgba.data());
+  ASSERT_GT(small_star.padded.width, 0);
   for (float diameter : {0.5f, 1.f, 3.f, 7.5f, 20.f, 37.f}) {
     const DabMask mask = make_dab_mask(diameter);
     const Stamp dab = stamp_from_mask(mask, {200, 60, 120, 230});
-    for (const Stamp* s : {&dab, &star_stamp})
+    for (const Stamp* s : {&dab, &star_stamp, &small_star})
       for (const Placement& p : placements(s->width)) {
-        SCOPED_TRACE("diameter " + std::to_string(diameter) + (s == &dab ? " dab" : " star") + " at " +
+        SCOPED_TRACE("diameter " + std::to_string(diameter) + (s == &dab ? " dab" : s == &small_star ? " small star" : " star") + " at " +
                      std::to_string(p.x) + "," + std::to_string(p.y));
         const Layer before = random_layer(g, 40, 30);
         Layer blended = before;
@@ -233,6 +237,10 @@ TEST(CanvasKernels, MarksLaidTogetherInEveryFormGiveEachMarkInTurn) {
   const Premul star = star_picture(21, [](float v, float) { return v <= 0.8f ? 255 : v <= 1 ? static_cast<int>((1 - v) * 1275) : 0; });
   const Premul turned = rotate(star, 0.4f);
   const Stamp star_stamp = stamp_from_premultiplied(turned.width, turned.height, turned.rgba.data());
+  // Glitter of a narrow brush: stars small enough to be kept padded, laid with small dabs alone.
+  const Premul small = rotate(star_picture(12, [](float v, float) { return v <= 0.8f ? 255 : v <= 1 ? static_cast<int>((1 - v) * 1275) : 0; }), 0.4f);
+  const Stamp small_star = stamp_from_premultiplied(small.width, small.height, small.rgba.data());
+  ASSERT_GT(small_star.padded.width, 0);
 
   struct Stroke {
     float x0, y0, x1, y1;
@@ -241,7 +249,7 @@ TEST(CanvasKernels, MarksLaidTogetherInEveryFormGiveEachMarkInTurn) {
   for (float diameter : {0.5f, 1.f, 3.f, 10.f, 20.f, 37.f, 60.f, 80.f})
     for (const Rgba8 colour : {Rgba8{200, 60, 120, 255}, Rgba8{30, 200, 90, 140}})
       for (const Stroke& st : strokes)
-        for (int kind = 0; kind < 3; ++kind) {  // brush, brush with stars, eraser
+        for (int kind = 0; kind < 4; ++kind) {  // brush, brush with stars, eraser, brush with small stars
           const DabMask mask = make_dab_mask(diameter);
           const Stamp dab = stamp_from_mask(mask, colour);
           std::vector<Mark> marks;
@@ -253,6 +261,8 @@ TEST(CanvasKernels, MarksLaidTogetherInEveryFormGiveEachMarkInTurn) {
             marks.push_back(kind == 2 ? Mark{nullptr, &mask, x, y} : Mark{&dab, nullptr, x, y});
             if (kind == 1 && marks.size() % 3 == 0)
               marks.push_back({&star_stamp, nullptr, static_cast<int>(cx) - 12, static_cast<int>(cy) - 6});
+            if (kind == 3 && marks.size() % 3 == 0)
+              marks.push_back({&small_star, nullptr, static_cast<int>(cx) - 7, static_cast<int>(cy) - 3});
           }
           Layer before;
           before.reset(w, h);
