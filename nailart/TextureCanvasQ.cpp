@@ -30,6 +30,24 @@ constexpr float kStarSize[kStarSizes] = {0.5f, 0.65f, 0.8f};
 // Spray: dots per burst, and one burst every half spray radius along the stroke.
 constexpr int kSprayDots = 6;
 
+// Cosine and sine of `turn` / 2^24 of a whole turn, to within a few float steps: a quarter turn
+// picked by the top two bits, then polynomials over the eighth of a turn either side of it.
+struct Turn {
+  float cos, sin;
+};
+Turn turn(uint32_t turn) {
+  const float a = (static_cast<float>(turn & 0x3FFFFF) - 0x200000) * (std::numbers::pi_v<float> / 0x800000);
+  const float a2 = a * a;
+  const float s = a * (1 + a2 * (-1.f / 6 + a2 * (1.f / 120 + a2 * (-1.f / 5040 + a2 * (1.f / 362880)))));
+  const float c = 1 + a2 * (-0.5f + a2 * (1.f / 24 + a2 * (-1.f / 720 + a2 * (1.f / 40320))));
+  switch ((turn >> 22) & 3) {
+    case 0: return {c, s};
+    case 1: return {-s, c};
+    case 2: return {-c, -s};
+    default: return {s, -c};
+  }
+}
+
 uint8_t to_byte(float v) {
   if (!(v > 0)) return 0;  // also NaN
   return static_cast<uint8_t>(std::lround(std::min(v, 1.f) * 255));
@@ -108,7 +126,7 @@ void TextureCanvasQ::start(std::span<const uint8_t> png, int textureHandle, cons
   sticker_rect_ = {};
   path_ = {};
   pending_stars_.clear();
-  marks_.clear();
+  mark_count_ = 0;
   touch({0, 0, base_.width, base_.height});
   flush();
 }
@@ -254,7 +272,7 @@ void TextureCanvasQ::reset_spacers() {
 
 void TextureCanvasQ::mark_start(eng::Vec2 p) {
   if (tool_ == Tool::Eraser) return dab(p);
-  if (spray_) return spray_burst(p);
+  if (spray_) return spray_burst(dab_form(), p);
   if (tool_ == Tool::Pattern) return stamp(pattern_stamp(), p);
   dab(p);
 }
@@ -264,11 +282,12 @@ void TextureCanvasQ::mark_pieces(const std::vector<eng::Vec2>& line, bool stroke
     // A held finger keeps spraying: a frame that reached no burst along the path sprays where it is.
     bool sprayed = false;
     const float every = spray_size_ * 0.25f;
+    const DabForm f = dab_form();
     spray_spacer_.walk(line, every, [&](eng::Vec2 p, float) {
-      spray_burst(p);
+      spray_burst(f, p);
       sprayed = true;
     });
-    if (!sprayed && !stroke_ends) spray_burst(path_.last_touch());
+    if (!sprayed && !stroke_ends) spray_burst(f, path_.last_touch());
     return;
   }
   if (tool_ == Tool::Pattern) {
@@ -277,9 +296,10 @@ void TextureCanvasQ::mark_pieces(const std::vector<eng::Vec2>& line, bool stroke
     return;
   }
   const float every = std::max(1.f, width_ * 0.25f);
-  dab_spacer_.walk(line, every, [&](eng::Vec2 p, float) { dab(p); });
+  const DabForm f = dab_form();
+  dab_spacer_.walk(line, every, [&](eng::Vec2 p, float) { dab(f, p); });
   // The stroke ends with a whole round cap on the last touch, not a dab up to a spacing short.
-  if (stroke_ends && line.size() >= 2 && dab_spacer_.since_mark(every) > 0.05f * every) dab(line.back());
+  if (stroke_ends && line.size() >= 2 && dab_spacer_.since_mark(every) > 0.05f * every) dab(f, line.back());
   if (tool_ == Tool::Brush && stars_ && !star_src_.empty()) {
     star_spacer_.walk(line, star_gap_, [&](eng::Vec2 p, float along) {
       const float j = width_ * 0.3f;
@@ -306,23 +326,24 @@ void TextureCanvasQ::flush_stars(bool all) {
   pending_stars_.resize(kept);
 }
 
-void TextureCanvasQ::dab(eng::Vec2 centre) {
+TextureCanvasQ::DabForm TextureCanvasQ::dab_form() {
   // The mask of the current width, looked up once per width rather than once per dab.
   if (!width_mask_ || width_mask_for_ != width_) {
     width_mask_ = &mask(width_);
     width_mask_for_ = width_;
   }
-  const nailcanvas::DabMask& m = *width_mask_;
-  const auto [x, y] = centred(centre, m.size, m.size);
-  if (tool_ == Tool::Eraser) {
-    lay({nullptr, &m, x, y});
-  } else {
-    lay({&brush_stamp(), nullptr, x, y});
-  }
+  if (tool_ == Tool::Eraser) return {nullptr, width_mask_, width_mask_->size};
+  return {&brush_stamp(), nullptr, width_mask_->size};
+}
+
+void TextureCanvasQ::dab(const DabForm& f, eng::Vec2 centre) {
+  const auto [x, y] = centred(centre, f.size, f.size);
+  lay({f.stamp, f.erased, x, y});
 }
 
 void TextureCanvasQ::lay(const CanvasMark& m) {
-  marks_.push_back(m);
+  if (mark_count_ == marks_.size()) marks_.resize(std::max<size_t>(256, marks_.size() * 2));
+  marks_[mark_count_++] = m;
   if (mark_log_) mark_log_->push_back(m);
 }
 
@@ -332,12 +353,15 @@ void TextureCanvasQ::stamp(const Stamp& s, eng::Vec2 centre) {
   lay({&s, nullptr, x, y});
 }
 
-void TextureCanvasQ::spray_burst(eng::Vec2 centre) {
+void TextureCanvasQ::spray_burst(const DabForm& f, eng::Vec2 centre) {
   const float radius = spray_size_ * 0.5f;
   for (int i = 0; i < kSprayDots; ++i) {
-    const float turn = rng_.range(0.f, 2 * std::numbers::pi_v<float>);
-    const float r = radius * std::sqrt(rng_.range(0.f, 1.f));  // even over the disc's area
-    dab(centre + eng::Vec2{std::cos(turn) * r, std::sin(turn) * r});
+    // One draw a dot: 24 bits of turn and 24 of radius, the radius's square root even over the
+    // disc's area.
+    const uint64_t bits = rng_.next_u64();
+    const Turn t = turn(static_cast<uint32_t>(bits >> 40));
+    const float r = radius * std::sqrt(static_cast<float>((bits >> 16) & 0xFFFFFF) * (1.f / 0xFFFFFF));
+    dab(f, centre + eng::Vec2{t.cos * r, t.sin * r});
   }
 }
 
@@ -538,10 +562,10 @@ void TextureCanvasQ::flush() {
   eng::RectI marked;
   const eng::RectI other = dirty_.clipped(width(), height());
   dirty_ = {};
-  if (!marks_.empty()) {
+  if (mark_count_ > 0) {
     const nailcanvas::ComposeInto then{&base_, layers, 4, out, nullptr, base_reach_.data()};
-    marked = nailcanvas::lay_marks(paint_, marks_.data(), static_cast<int>(marks_.size()), other.empty() ? &then : nullptr);
-    marks_.clear();
+    marked = nailcanvas::lay_marks(paint_, marks_.data(), static_cast<int>(mark_count_), other.empty() ? &then : nullptr);
+    mark_count_ = 0;
   }
   const eng::RectI r = other.united(marked).clipped(width(), height());
   if (r.empty()) return;

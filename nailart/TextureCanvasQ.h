@@ -149,9 +149,17 @@ class TextureCanvasQ {
   // Marks of the current tool at p, and along the pieces the stroke just made.
   void mark_start(eng::Vec2 p);
   void mark_pieces(const std::vector<eng::Vec2>& line, bool stroke_ends);
-  void dab(eng::Vec2 centre);
+  // What a dab of the current tool and width lays: looked up once for a run of dabs.
+  struct DabForm {
+    const nailcanvas::Stamp* stamp;    // the brush's, or
+    const nailcanvas::DabMask* erased;  // the eraser's
+    int size;
+  };
+  DabForm dab_form();
+  void dab(const DabForm& f, eng::Vec2 centre);
+  void dab(eng::Vec2 centre) { dab(dab_form(), centre); }
   void stamp(const nailcanvas::Stamp& s, eng::Vec2 centre);
-  void spray_burst(eng::Vec2 centre);
+  void spray_burst(const DabForm& f, eng::Vec2 centre);
   void flush_stars(bool all);
   void reset_spacers();
 
@@ -211,6 +219,7 @@ class TextureCanvasQ {
   float star_gap_ = 0;
   std::vector<PendingStar> pending_stars_;
   eng::Random rng_{0x5EED5EEDull};
-  std::vector<CanvasMark> marks_;  // laid by the next flush
+  std::vector<CanvasMark> marks_;  // its first mark_count_ are laid by the next flush; it only grows
+  size_t mark_count_ = 0;
   std::vector<CanvasMark>* mark_log_ = nullptr;
 };

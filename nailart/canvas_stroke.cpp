@@ -59,16 +59,21 @@ void StrokePath::segment(eng::Vec2 p0, eng::Vec2 p1, eng::Vec2 p2, eng::Vec2 p3)
   const float chord = (p2 - p1).length();
   // Pieces of about two pixels: finer than any dab spacing, so marks sit on the curve.
   const int n = std::clamp(static_cast<int>(std::ceil(chord * 1.25f / 2.f)), 1, 4096);
+  pieces_.reserve(pieces_.size() + n + 1);
   if (pieces_.empty()) pieces_.push_back(p1);
+  // Every division of the curve's blends is by a knot interval fixed for the segment: each is a
+  // multiplication by that interval's reciprocal, worked out once here.
+  const float step = (t2 - t1) / static_cast<float>(n);
+  const float r10 = 1 / (t1 - t0), r21 = 1 / (t2 - t1), r32 = 1 / (t3 - t2), r20 = 1 / (t2 - t0), r31 = 1 / (t3 - t1);
   int i = 1;
 #if defined(__SSE2__)
   // Four pieces a step: the same operations in the same order on four lanes, so the same floats
   // as the plain loop below gives.
   {
     const __m128 T0 = _mm_set1_ps(t0), T1 = _mm_set1_ps(t1), T2 = _mm_set1_ps(t2), T3 = _mm_set1_ps(t3);
-    const __m128 span = _mm_set1_ps(t2 - t1), N = _mm_set1_ps(static_cast<float>(n));
-    const __m128 d10 = _mm_set1_ps(t1 - t0), d21 = _mm_set1_ps(t2 - t1), d32 = _mm_set1_ps(t3 - t2);
-    const __m128 d20 = _mm_set1_ps(t2 - t0), d31 = _mm_set1_ps(t3 - t1);
+    const __m128 S = _mm_set1_ps(step);
+    const __m128 R10 = _mm_set1_ps(r10), R21 = _mm_set1_ps(r21), R32 = _mm_set1_ps(r32);
+    const __m128 R20 = _mm_set1_ps(r20), R31 = _mm_set1_ps(r31);
     auto lin = [](eng::Vec2 a, __m128 u, eng::Vec2 b, __m128 v, __m128& x, __m128& y) {
       x = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(a.x), u), _mm_mul_ps(_mm_set1_ps(b.x), v));
       y = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(a.y), u), _mm_mul_ps(_mm_set1_ps(b.y), v));
@@ -77,14 +82,14 @@ void StrokePath::segment(eng::Vec2 p0, eng::Vec2 p1, eng::Vec2 p2, eng::Vec2 p3)
     // The last step may reach past the curve's end: its lanes from n on are worked out and dropped.
     for (; i < n; i += 4) {
       const __m128 I = _mm_cvtepi32_ps(_mm_setr_epi32(i, i + 1, i + 2, i + 3));
-      const __m128 t = _mm_add_ps(T1, _mm_div_ps(_mm_mul_ps(span, I), N));
+      const __m128 t = _mm_add_ps(T1, _mm_mul_ps(S, I));
       __m128 a1x, a1y, a2x, a2y, a3x, a3y;
-      lin(p0, _mm_div_ps(_mm_sub_ps(T1, t), d10), p1, _mm_div_ps(_mm_sub_ps(t, T0), d10), a1x, a1y);
-      const __m128 u21 = _mm_div_ps(_mm_sub_ps(T2, t), d21), v21 = _mm_div_ps(_mm_sub_ps(t, T1), d21);
+      lin(p0, _mm_mul_ps(_mm_sub_ps(T1, t), R10), p1, _mm_mul_ps(_mm_sub_ps(t, T0), R10), a1x, a1y);
+      const __m128 u21 = _mm_mul_ps(_mm_sub_ps(T2, t), R21), v21 = _mm_mul_ps(_mm_sub_ps(t, T1), R21);
       lin(p1, u21, p2, v21, a2x, a2y);
-      lin(p2, _mm_div_ps(_mm_sub_ps(T3, t), d32), p3, _mm_div_ps(_mm_sub_ps(t, T2), d32), a3x, a3y);
-      const __m128 u20 = _mm_div_ps(_mm_sub_ps(T2, t), d20), v20 = _mm_div_ps(_mm_sub_ps(t, T0), d20);
-      const __m128 u31 = _mm_div_ps(_mm_sub_ps(T3, t), d31), v31 = _mm_div_ps(_mm_sub_ps(t, T1), d31);
+      lin(p2, _mm_mul_ps(_mm_sub_ps(T3, t), R32), p3, _mm_mul_ps(_mm_sub_ps(t, T2), R32), a3x, a3y);
+      const __m128 u20 = _mm_mul_ps(_mm_sub_ps(T2, t), R20), v20 = _mm_mul_ps(_mm_sub_ps(t, T0), R20);
+      const __m128 u31 = _mm_mul_ps(_mm_sub_ps(T3, t), R31), v31 = _mm_mul_ps(_mm_sub_ps(t, T1), R31);
       const __m128 b1x = _mm_add_ps(_mm_mul_ps(a1x, u20), _mm_mul_ps(a2x, v20));
       const __m128 b1y = _mm_add_ps(_mm_mul_ps(a1y, u20), _mm_mul_ps(a2y, v20));
       const __m128 b2x = _mm_add_ps(_mm_mul_ps(a2x, u31), _mm_mul_ps(a3x, v31));
@@ -101,13 +106,13 @@ void StrokePath::segment(eng::Vec2 p0, eng::Vec2 p1, eng::Vec2 p2, eng::Vec2 p3)
       pieces_.push_back(p2);
       break;
     }
-    const float t = t1 + (t2 - t1) * static_cast<float>(i) / n;
-    const eng::Vec2 a1 = p0 * ((t1 - t) / (t1 - t0)) + p1 * ((t - t0) / (t1 - t0));
-    const eng::Vec2 a2 = p1 * ((t2 - t) / (t2 - t1)) + p2 * ((t - t1) / (t2 - t1));
-    const eng::Vec2 a3 = p2 * ((t3 - t) / (t3 - t2)) + p3 * ((t - t2) / (t3 - t2));
-    const eng::Vec2 b1 = a1 * ((t2 - t) / (t2 - t0)) + a2 * ((t - t0) / (t2 - t0));
-    const eng::Vec2 b2 = a2 * ((t3 - t) / (t3 - t1)) + a3 * ((t - t1) / (t3 - t1));
-    pieces_.push_back(b1 * ((t2 - t) / (t2 - t1)) + b2 * ((t - t1) / (t2 - t1)));
+    const float t = t1 + step * static_cast<float>(i);
+    const eng::Vec2 a1 = p0 * ((t1 - t) * r10) + p1 * ((t - t0) * r10);
+    const eng::Vec2 a2 = p1 * ((t2 - t) * r21) + p2 * ((t - t1) * r21);
+    const eng::Vec2 a3 = p2 * ((t3 - t) * r32) + p3 * ((t - t2) * r32);
+    const eng::Vec2 b1 = a1 * ((t2 - t) * r20) + a2 * ((t - t0) * r20);
+    const eng::Vec2 b2 = a2 * ((t3 - t) * r31) + a3 * ((t - t1) * r31);
+    pieces_.push_back(b1 * ((t2 - t) * r21) + b2 * ((t - t1) * r21));
   }
 }
 

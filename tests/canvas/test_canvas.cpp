@@ -139,8 +139,23 @@ eng::Vec2 curve_point(eng::Vec2 p0, eng::Vec2 p1, eng::Vec2 p2, eng::Vec2 p3, fl
   return b1 * ((t2 - t) / (t2 - t1)) + b2 * ((t - t1) / (t2 - t1));
 }
 
-// Every piece of a stroke lies exactly (to the bit) on the curve through its touches, for
-// stretches cut into one piece, a few, and many (the pieces are worked out several at a time).
+// The same point as the stroke works it out: each division by a knot interval a multiplication by
+// that interval's reciprocal, and t a multiple of the stretch's step.
+eng::Vec2 stroke_point(eng::Vec2 p0, eng::Vec2 p1, eng::Vec2 p2, eng::Vec2 p3, float t0, float t1, float t2,
+                       float t3, int k, int n) {
+  const float t = t1 + (t2 - t1) / static_cast<float>(n) * static_cast<float>(k);
+  const float r10 = 1 / (t1 - t0), r21 = 1 / (t2 - t1), r32 = 1 / (t3 - t2), r20 = 1 / (t2 - t0), r31 = 1 / (t3 - t1);
+  const eng::Vec2 a1 = p0 * ((t1 - t) * r10) + p1 * ((t - t0) * r10);
+  const eng::Vec2 a2 = p1 * ((t2 - t) * r21) + p2 * ((t - t1) * r21);
+  const eng::Vec2 a3 = p2 * ((t3 - t) * r32) + p3 * ((t - t2) * r32);
+  const eng::Vec2 b1 = a1 * ((t2 - t) * r20) + a2 * ((t - t0) * r20);
+  const eng::Vec2 b2 = a2 * ((t3 - t) * r31) + a3 * ((t - t1) * r31);
+  return b1 * ((t2 - t) * r21) + b2 * ((t - t1) * r21);
+}
+
+// Every piece of a stroke is exactly (to the bit) the point the stroke's own sum gives, one at a
+// time, for stretches cut into one piece, a few, and many (the pieces are worked out several at a
+// time); and within a thousandth of a pixel of the curve as defined with divisions.
 TEST(CanvasStrokePath, PiecesLieExactlyOnTheCurve) {
   const std::vector<std::vector<eng::Vec2>> strokes = {
       {{10, 10}, {11, 10.5f}, {12.5f, 10}, {13, 12}},                 // stretches of one or two pieces
@@ -172,7 +187,11 @@ TEST(CanvasStrokePath, PiecesLieExactlyOnTheCurve) {
       const eng::Vec2 p0 = i > 0 ? t[i - 1] : mirror(p2, p1), p3 = i + 2 < t.size() ? t[i + 2] : mirror(p1, p2);
       const float t0 = 0, t1 = t0 + knot(p0, p1), t2 = t1 + knot(p1, p2), t3 = t2 + knot(p2, p3);
       const int n = std::clamp(static_cast<int>(std::ceil((p2 - p1).length() * 1.25f / 2.f)), 1, 4096);
-      for (int k = 1; k < n; ++k) want.push_back(curve_point(p0, p1, p2, p3, t0, t1, t2, t3, t1 + (t2 - t1) * static_cast<float>(k) / n));
+      for (int k = 1; k < n; ++k) {
+        want.push_back(stroke_point(p0, p1, p2, p3, t0, t1, t2, t3, k, n));
+        const eng::Vec2 exact = curve_point(p0, p1, p2, p3, t0, t1, t2, t3, t1 + (t2 - t1) * static_cast<float>(k) / n);
+        EXPECT_LT((want.back() - exact).length(), 1e-3f) << k << " of " << n;
+      }
       want.push_back(p2);
     }
     ASSERT_EQ(got.size(), want.size());
