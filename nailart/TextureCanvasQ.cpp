@@ -60,10 +60,16 @@ float clamp_width(float w) {
   return std::min(w, kMaxWidth);
 }
 
+// floor(v) for v well within int's range (touches are held near the canvas): truncation, one
+// less below zero where that rounded up.
+int floor_int(float v) {
+  const int i = static_cast<int>(v);
+  return i - (v < static_cast<float>(i));
+}
+
 // Top-left pixel of a w x h picture centred on p.
 std::pair<int, int> centred(eng::Vec2 p, int w, int h) {
-  return {static_cast<int>(std::floor(p.x - w * 0.5f + 0.5f)),
-          static_cast<int>(std::floor(p.y - h * 0.5f + 0.5f))};
+  return {floor_int(p.x - w * 0.5f + 0.5f), floor_int(p.y - h * 0.5f + 0.5f)};
 }
 
 void not_started(const char* op) {
@@ -342,10 +348,12 @@ void TextureCanvasQ::dab(const DabForm& f, eng::Vec2 centre) {
 }
 
 void TextureCanvasQ::lay(const CanvasMark& m) {
-  if (mark_count_ == marks_.size()) marks_.resize(std::max<size_t>(256, marks_.size() * 2));
+  if (mark_count_ == marks_.size()) grow_marks();
   marks_[mark_count_++] = m;
   if (mark_log_) mark_log_->push_back(m);
 }
+
+void TextureCanvasQ::grow_marks() { marks_.resize(std::max<size_t>(256, marks_.size() * 2)); }
 
 void TextureCanvasQ::stamp(const Stamp& s, eng::Vec2 centre) {
   if (s.empty()) return;

@@ -172,6 +172,7 @@ class TextureCanvasQ {
   // A tool's mark on the paint layer. Marks wait until the call ends (flush) and are laid then,
   // all together: a mark's opaque middle need not be drawn under the later marks that cover it.
   void lay(const CanvasMark& m);
+  void grow_marks();
   // Lays the marks waiting, recomposes the changed rectangle and writes it into the target texture.
   void flush();
 

@@ -16,6 +16,9 @@ namespace {
 // Touches closer than this are the same place (a held finger): they add nothing to the path.
 constexpr float kSamePlace = 0.05f;
 
+// The four-a-step loop writes points as pairs of floats.
+static_assert(sizeof(eng::Vec2) == 2 * sizeof(float));
+
 eng::Vec2 mirror(eng::Vec2 p, eng::Vec2 about) { return about * 2.f - p; }
 
 }  // namespace
@@ -54,13 +57,17 @@ void StrokePath::finish(eng::Vec2 p) {
 
 void StrokePath::segment(eng::Vec2 p0, eng::Vec2 p1, eng::Vec2 p2, eng::Vec2 p3) {
   // Knot intervals are square roots of the chord lengths (the centripetal choice).
-  auto knot = [](eng::Vec2 a, eng::Vec2 b) { return std::max(std::sqrt((b - a).length()), 1e-3f); };
-  const float t0 = 0, t1 = t0 + knot(p0, p1), t2 = t1 + knot(p1, p2), t3 = t2 + knot(p2, p3);
+  auto knot = [](float chord) { return std::max(std::sqrt(chord), 1e-3f); };
   const float chord = (p2 - p1).length();
+  const float t0 = 0, t1 = t0 + knot((p1 - p0).length()), t2 = t1 + knot(chord), t3 = t2 + knot((p3 - p2).length());
   // Pieces of about two pixels: finer than any dab spacing, so marks sit on the curve.
   const int n = std::clamp(static_cast<int>(std::ceil(chord * 1.25f / 2.f)), 1, 4096);
-  pieces_.reserve(pieces_.size() + n + 1);
   if (pieces_.empty()) pieces_.push_back(p1);
+  // Room for the n new points and the three a last step of four may write past them; the points
+  // are written in place and the room cut back to them at the end.
+  const size_t first = pieces_.size();
+  pieces_.resize(first + n + 3);
+  eng::Vec2* out = pieces_.data() + first - 1;  // out[i] is the segment's point i
   // Every division of the curve's blends is by a knot interval fixed for the segment: each is a
   // multiplication by that interval's reciprocal, worked out once here.
   const float step = (t2 - t1) / static_cast<float>(n);
@@ -78,7 +85,6 @@ void StrokePath::segment(eng::Vec2 p0, eng::Vec2 p1, eng::Vec2 p2, eng::Vec2 p3)
       x = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(a.x), u), _mm_mul_ps(_mm_set1_ps(b.x), v));
       y = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(a.y), u), _mm_mul_ps(_mm_set1_ps(b.y), v));
     };
-    alignas(16) float xs[4], ys[4];
     // The last step may reach past the curve's end: its lanes from n on are worked out and dropped.
     for (; i < n; i += 4) {
       const __m128 I = _mm_cvtepi32_ps(_mm_setr_epi32(i, i + 1, i + 2, i + 3));
@@ -94,26 +100,26 @@ void StrokePath::segment(eng::Vec2 p0, eng::Vec2 p1, eng::Vec2 p2, eng::Vec2 p3)
       const __m128 b1y = _mm_add_ps(_mm_mul_ps(a1y, u20), _mm_mul_ps(a2y, v20));
       const __m128 b2x = _mm_add_ps(_mm_mul_ps(a2x, u31), _mm_mul_ps(a3x, v31));
       const __m128 b2y = _mm_add_ps(_mm_mul_ps(a2y, u31), _mm_mul_ps(a3y, v31));
-      _mm_store_ps(xs, _mm_add_ps(_mm_mul_ps(b1x, u21), _mm_mul_ps(b2x, v21)));
-      _mm_store_ps(ys, _mm_add_ps(_mm_mul_ps(b1y, u21), _mm_mul_ps(b2y, v21)));
-      for (int k = 0; k < std::min(4, n - i); ++k) pieces_.push_back({xs[k], ys[k]});
+      const __m128 x = _mm_add_ps(_mm_mul_ps(b1x, u21), _mm_mul_ps(b2x, v21));
+      const __m128 y = _mm_add_ps(_mm_mul_ps(b1y, u21), _mm_mul_ps(b2y, v21));
+      float* o = &out[i].x;
+      _mm_storeu_ps(o, _mm_unpacklo_ps(x, y));
+      _mm_storeu_ps(o + 4, _mm_unpackhi_ps(x, y));
     }
     i = n;  // only the end itself is left
   }
 #endif
-  for (; i <= n; ++i) {
-    if (i == n) {
-      pieces_.push_back(p2);
-      break;
-    }
+  for (; i < n; ++i) {
     const float t = t1 + step * static_cast<float>(i);
     const eng::Vec2 a1 = p0 * ((t1 - t) * r10) + p1 * ((t - t0) * r10);
     const eng::Vec2 a2 = p1 * ((t2 - t) * r21) + p2 * ((t - t1) * r21);
     const eng::Vec2 a3 = p2 * ((t3 - t) * r32) + p3 * ((t - t2) * r32);
     const eng::Vec2 b1 = a1 * ((t2 - t) * r20) + a2 * ((t - t0) * r20);
     const eng::Vec2 b2 = a2 * ((t3 - t) * r31) + a3 * ((t - t1) * r31);
-    pieces_.push_back(b1 * ((t2 - t) * r21) + b2 * ((t - t1) * r21));
+    out[i] = b1 * ((t2 - t) * r21) + b2 * ((t - t1) * r21);
   }
+  out[n] = p2;
+  pieces_.resize(first + n);
 }
 
 }  // namespace nailcanvas
