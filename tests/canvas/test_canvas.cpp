@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <limits>
+#include <numbers>
+#include <numeric>
 #include <random>
 #include <set>
 
@@ -255,6 +257,37 @@ TEST_F(CanvasStroke, GlitterPutsStarsAlongTheStrokeOnly) {
   bridge->f_RestartPaint(png(nail), static_cast<int>(texture->handle()));
   stroke({a, b});
   for (auto [x, y] : changed(shown(), nail)) ASSERT_FALSE(yellow(px(shown(), x, y))) << "star without glitter";
+}
+
+// Held still for many frames, the spray's dots spread evenly over its disc: as many in each
+// eighth of a turn and in each of four rings of equal area, none beyond the rim.
+TEST_F(CanvasStroke, SprayDotsSpreadEvenlyOverTheDisc) {
+  bridge->f_SetMask(true);  // an 80-pixel circle
+  bridge->f_SetStrokeWidth(10);
+  std::vector<CanvasMark> log;
+  canvas().set_mark_log(&log);
+  const eng::Vec2 c{60, 100};
+  down(c.x, c.y);
+  for (int frame = 0; frame < 600; ++frame) drag(c.x, c.y);
+  up(c.x, c.y);
+  canvas().set_mark_log(nullptr);
+  ASSERT_GT(log.size(), 3000u);
+  const float radius = 40;
+  int octant[8] = {}, ring[4] = {};
+  for (const CanvasMark& m : log) {
+    ASSERT_NE(m.stamp, nullptr);
+    // The dab's corner is its centre less half its size, rounded to a pixel: within half a pixel.
+    const eng::Vec2 d = eng::Vec2{m.x + m.stamp->width * 0.5f, m.y + m.stamp->height * 0.5f} - c;
+    const float r = d.length();
+    ASSERT_LE(r, radius + 1) << "dot outside the circle at " << d.x << "," << d.y;
+    if (r < 2) continue;  // too near the middle to have a turn once rounded
+    const float turn = std::atan2(d.y, d.x) / (2 * std::numbers::pi_v<float>) + 0.5f;  // 0..1
+    ++octant[std::clamp(static_cast<int>(turn * 8), 0, 7)];
+    ++ring[std::clamp(static_cast<int>(r * r / (radius * radius) * 4), 0, 3)];
+  }
+  const int counted = std::accumulate(std::begin(ring), std::end(ring), 0);
+  for (int i = 0; i < 8; ++i) EXPECT_NEAR(octant[i] / static_cast<float>(counted), 1 / 8.f, 0.025f) << "eighth " << i;
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(ring[i] / static_cast<float>(counted), 1 / 4.f, 0.035f) << "ring " << i;
 }
 
 TEST_F(CanvasStroke, SprayScattersSparseDotsInsideItsCircle) {
