@@ -266,6 +266,29 @@ void TextureCanvasQ::fillColor(int index) {
 
 // ---- marks along a stroke ------------------------------------------------------------------------
 
+TextureCanvasQ::DabForm TextureCanvasQ::dab_form() {
+  // The mask of the current width, looked up once per width rather than once per dab.
+  if (!width_mask_ || width_mask_for_ != width_) {
+    width_mask_ = &mask(width_);
+    width_mask_for_ = width_;
+  }
+  if (tool_ == Tool::Eraser) return {nullptr, width_mask_, width_mask_->size};
+  return {&brush_stamp(), nullptr, width_mask_->size};
+}
+
+inline void TextureCanvasQ::dab(const DabForm& f, eng::Vec2 centre) {
+  const auto [x, y] = centred(centre, f.size, f.size);
+  lay({f.stamp, f.erased, x, y});
+}
+
+inline void TextureCanvasQ::lay(const CanvasMark& m) {
+  if (mark_count_ == marks_.size()) grow_marks();
+  marks_[mark_count_++] = m;
+  if (mark_log_) mark_log_->push_back(m);
+}
+
+void TextureCanvasQ::grow_marks() { marks_.resize(std::max<size_t>(256, marks_.size() * 2)); }
+
 void TextureCanvasQ::reset_spacers() {
   dab_spacer_.reset(tool_ == Tool::Pattern ? pattern_width_ : std::max(1.f, width_ * 0.25f));
   star_gap_ = kStarEvery * width_ * rng_.range(0.3f, 0.8f);
@@ -331,29 +354,6 @@ void TextureCanvasQ::flush_stars(bool all) {
   }
   pending_stars_.resize(kept);
 }
-
-TextureCanvasQ::DabForm TextureCanvasQ::dab_form() {
-  // The mask of the current width, looked up once per width rather than once per dab.
-  if (!width_mask_ || width_mask_for_ != width_) {
-    width_mask_ = &mask(width_);
-    width_mask_for_ = width_;
-  }
-  if (tool_ == Tool::Eraser) return {nullptr, width_mask_, width_mask_->size};
-  return {&brush_stamp(), nullptr, width_mask_->size};
-}
-
-void TextureCanvasQ::dab(const DabForm& f, eng::Vec2 centre) {
-  const auto [x, y] = centred(centre, f.size, f.size);
-  lay({f.stamp, f.erased, x, y});
-}
-
-void TextureCanvasQ::lay(const CanvasMark& m) {
-  if (mark_count_ == marks_.size()) grow_marks();
-  marks_[mark_count_++] = m;
-  if (mark_log_) mark_log_->push_back(m);
-}
-
-void TextureCanvasQ::grow_marks() { marks_.resize(std::max<size_t>(256, marks_.size() * 2)); }
 
 void TextureCanvasQ::stamp(const Stamp& s, eng::Vec2 centre) {
   if (s.empty()) return;
