@@ -284,10 +284,11 @@ inline void TextureCanvasQ::dab(const DabForm& f, eng::Vec2 centre) {
 inline void TextureCanvasQ::lay(const CanvasMark& m) {
   if (mark_count_ == marks_.size()) grow_marks();
   marks_[mark_count_++] = m;
-  if (mark_log_) mark_log_->push_back(m);
+  if (mark_log_) log_mark(m);
 }
 
 void TextureCanvasQ::grow_marks() { marks_.resize(std::max<size_t>(256, marks_.size() * 2)); }
+void TextureCanvasQ::log_mark(const CanvasMark& m) { mark_log_->push_back(m); }
 
 void TextureCanvasQ::reset_spacers() {
   dab_spacer_.reset(tool_ == Tool::Pattern ? pattern_width_ : std::max(1.f, width_ * 0.25f));

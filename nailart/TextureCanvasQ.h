@@ -173,6 +173,7 @@ class TextureCanvasQ {
   // all together: a mark's opaque middle need not be drawn under the later marks that cover it.
   void lay(const CanvasMark& m);
   void grow_marks();
+  void log_mark(const CanvasMark& m);
   // Lays the marks waiting, recomposes the changed rectangle and writes it into the target texture.
   void flush();
 

@@ -50,18 +50,22 @@ class Spacer {
   // after every mark, so a caller may jitter it through the reference it passes.
   template <class Mark>
   void walk(const std::vector<eng::Vec2>& line, const float& spacing, Mark&& mark) {
+    // Held in locals while marks are laid, so they stay in registers.
+    float to_next = to_next_, walked = walked_;
     for (size_t i = 1; i < line.size(); ++i) {
       const eng::Vec2 a = line[i - 1], b = line[i];
       const float len = (b - a).length();
       float at = 0;
-      while (len - at >= to_next_) {
-        at += to_next_;
-        mark(a + (b - a) * (at / len), walked_ + at);
-        to_next_ = spacing > 0.25f ? spacing : 0.25f;
+      while (len - at >= to_next) {
+        at += to_next;
+        mark(a + (b - a) * (at / len), walked + at);
+        to_next = spacing > 0.25f ? spacing : 0.25f;
       }
-      to_next_ -= len - at;
-      walked_ += len;
+      to_next -= len - at;
+      walked += len;
     }
+    to_next_ = to_next;
+    walked_ = walked;
   }
   // Length of the path walked since reset().
   float walked() const { return walked_; }
