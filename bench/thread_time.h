@@ -16,17 +16,22 @@ inline double thread_ms() {
   return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
 }
 
-// Runs `frame` once to warm up, then `runs` times; the median CPU ms of those runs.
-inline double median_thread_ms(const std::function<void()>& frame, int runs) {
+// Runs `frame` once to warm up, then `runs` times; the median of what `counter` (a reading of the
+// calling thread, such as its CPU time) rose by over each of those runs.
+template <class Counter>
+auto median_rise(const std::function<void()>& frame, int runs, Counter counter) {
   frame();
-  std::vector<double> ms;
+  std::vector<decltype(counter())> rises;
   for (int i = 0; i < runs; ++i) {
-    const double t0 = thread_ms();
+    const auto before = counter();
     frame();
-    ms.push_back(thread_ms() - t0);
+    rises.push_back(counter() - before);
   }
-  std::sort(ms.begin(), ms.end());
-  return ms[ms.size() / 2];
+  std::sort(rises.begin(), rises.end());
+  return rises[rises.size() / 2];
 }
+
+// The median CPU ms of `runs` runs of `frame`, after one to warm up.
+inline double median_thread_ms(const std::function<void()>& frame, int runs) { return median_rise(frame, runs, thread_ms); }
 
 }  // namespace bench

@@ -231,6 +231,15 @@ inline bool plain_erase(uint8_t* dst, const uint8_t* cover, int n) {
   return changed;
 }
 
+// Padded rows laid one run at a time, for the forms without a whole-row step of their own: `Run`
+// lays n pixels from n * `SrcBytes` source bytes and answers whether any byte changed.
+template <bool (*Run)(uint8_t*, const uint8_t*, int), int SrcBytes>
+inline bool rows_by_run(uint8_t* dst, ptrdiff_t stride, const uint8_t* src, int n, int rows) {
+  bool changed = false;
+  for (int r = 0; r < rows; ++r, dst += stride, src += static_cast<ptrdiff_t>(n) * SrcBytes) changed |= Run(dst, src, n);
+  return changed;
+}
+
 // ---- the plain form ----
 
 namespace plain {
@@ -250,14 +259,10 @@ inline bool paint_run(uint8_t* dst, const uint8_t* src, int n) {
 }
 inline bool erase_run(uint8_t* dst, const uint8_t* cover, int n) { return plain_erase(dst, cover, n); }
 inline bool paint_rows(uint8_t* dst, ptrdiff_t stride, const uint8_t* src, int n, int rows) {
-  bool changed = false;
-  for (int r = 0; r < rows; ++r, dst += stride, src += static_cast<ptrdiff_t>(n) * 4) changed |= paint_run(dst, src, n);
-  return changed;
+  return rows_by_run<paint_run, 4>(dst, stride, src, n, rows);
 }
 inline bool erase_rows(uint8_t* dst, ptrdiff_t stride, const uint8_t* cover, int n, int rows) {
-  bool changed = false;
-  for (int r = 0; r < rows; ++r, dst += stride, cover += n) changed |= erase_run(dst, cover, n);
-  return changed;
+  return rows_by_run<erase_run, 1>(dst, stride, cover, n, rows);
 }
 inline void atop_run(uint8_t* out, const uint8_t* base, const uint8_t* src, int n) {
   if (out != base) std::memcpy(out, base, static_cast<size_t>(n) * 4);
@@ -378,14 +383,10 @@ inline bool erase_run(uint8_t* dst, const uint8_t* cover, int n) {
   return erase_from(dst, cover, 0, n, _mm_setzero_si128());
 }
 inline bool paint_rows(uint8_t* dst, ptrdiff_t stride, const uint8_t* src, int n, int rows) {
-  bool changed = false;
-  for (int r = 0; r < rows; ++r, dst += stride, src += static_cast<ptrdiff_t>(n) * 4) changed |= paint_run(dst, src, n);
-  return changed;
+  return rows_by_run<paint_run, 4>(dst, stride, src, n, rows);
 }
 inline bool erase_rows(uint8_t* dst, ptrdiff_t stride, const uint8_t* cover, int n, int rows) {
-  bool changed = false;
-  for (int r = 0; r < rows; ++r, dst += stride, cover += n) changed |= erase_run(dst, cover, n);
-  return changed;
+  return rows_by_run<erase_run, 1>(dst, stride, cover, n, rows);
 }
 #include "nailart/canvas_kernels.inl"
 

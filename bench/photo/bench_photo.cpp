@@ -41,17 +41,7 @@ long thread_faults() {
 }
 
 // The median of the minor page faults one call of `frame` takes, after one call to warm up.
-long median_faults(const std::function<void()>& frame) {
-  frame();
-  std::vector<long> faults;
-  for (int i = 0; i < kRuns; ++i) {
-    const long f0 = thread_faults();
-    frame();
-    faults.push_back(thread_faults() - f0);
-  }
-  std::sort(faults.begin(), faults.end());
-  return faults[faults.size() / 2];
-}
+long median_faults(const std::function<void()>& frame) { return bench::median_rise(frame, kRuns, thread_faults); }
 
 }  // namespace
 
