@@ -276,6 +276,9 @@ inline void compose_steps(const uint8_t* base, const uint8_t* const* src, int la
   if (from != out) std::memcpy(out, from, static_cast<size_t>(n) * 4);
   if (copy) std::memcpy(copy, out, static_cast<size_t>(n) * 4);
 }
+// No whole-rows steps of its own: compose_rows and lay_compose go row by row.
+inline bool one_layer_rows(const uint8_t*, const uint8_t*, uint8_t*, ptrdiff_t, int, int) { return false; }
+inline bool lay_compose_rows(bool, uint8_t*, ptrdiff_t, const uint8_t*, int, int, const uint8_t*, uint8_t*) { return false; }
 #include "nailart/canvas_kernels.inl"
 }  // namespace plain
 
@@ -388,6 +391,9 @@ inline bool paint_rows(uint8_t* dst, ptrdiff_t stride, const uint8_t* src, int n
 inline bool erase_rows(uint8_t* dst, ptrdiff_t stride, const uint8_t* cover, int n, int rows) {
   return rows_by_run<erase_run, 1>(dst, stride, cover, n, rows);
 }
+// No whole-rows steps of its own: compose_rows and lay_compose go row by row.
+inline bool one_layer_rows(const uint8_t*, const uint8_t*, uint8_t*, ptrdiff_t, int, int) { return false; }
+inline bool lay_compose_rows(bool, uint8_t*, ptrdiff_t, const uint8_t*, int, int, const uint8_t*, uint8_t*) { return false; }
 #include "nailart/canvas_kernels.inl"
 
 }  // namespace sse2
@@ -596,6 +602,40 @@ inline bool erase_rows(uint8_t* dst, ptrdiff_t stride, const uint8_t* cover, int
   bool changed = false;
   for (int r = 0; r < rows; ++r, dst += stride, cover += n) changed |= erase_run(dst, cover, n);
   return changed;
+}
+// Padded rows of B eight-pixel steps laid (Stamp: blended, else erased) and composed at once, the
+// layer being the only one that shows: each step's result goes on into the picture from the
+// register it is in.
+template <int B, bool Stamp>
+inline void lay_compose_rows_of(uint8_t* __restrict dst, ptrdiff_t stride, const uint8_t* __restrict src, int rows,
+                                const uint8_t* base, uint8_t* out) {
+  for (int r = 0; r < rows; ++r, dst += stride, base += stride, out += stride, src += Stamp ? B * 32 : B * 8)
+    for (int b = 0; b < B; ++b) {
+      const __m256i d = load8(dst + b * 32);
+      const __m256i v = Stamp ? over8(d, load8(src + b * 32)) : erase8(d, src + b * 8);
+      store8(dst + b * 32, v);
+      store8(out + b * 32, atop8_flat(load8(base + b * 32), v));
+    }
+}
+inline bool lay_compose_rows(bool stamp, uint8_t* dst, ptrdiff_t stride, const uint8_t* src, int n, int rows,
+                             const uint8_t* base, uint8_t* out) {
+  switch (n / 8 * 2 + stamp) {
+    case 2: lay_compose_rows_of<1, false>(dst, stride, src, rows, base, out); return true;
+    case 3: lay_compose_rows_of<1, true>(dst, stride, src, rows, base, out); return true;
+    case 4: lay_compose_rows_of<2, false>(dst, stride, src, rows, base, out); return true;
+    case 5: lay_compose_rows_of<2, true>(dst, stride, src, rows, base, out); return true;
+    case 6: lay_compose_rows_of<3, false>(dst, stride, src, rows, base, out); return true;
+    case 7: lay_compose_rows_of<3, true>(dst, stride, src, rows, base, out); return true;
+    default: return false;
+  }
+}
+// Rows of paint alone composed, n pixels each (a multiple of 8): the steps of every row in one
+// loop, with no tail.
+inline bool one_layer_rows(const uint8_t* base, const uint8_t* src, uint8_t* out, ptrdiff_t stride, int n, int rows) {
+  if (n % 8 != 0) return false;
+  for (int r = 0; r < rows; ++r, base += stride, src += stride, out += stride)
+    for (int i = 0; i < n * 4; i += 32) store8(out + i, atop8_flat(load8(base + i), load8(src + i)));
+  return true;
 }
 #include "nailart/canvas_kernels.inl"
 

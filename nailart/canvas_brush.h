@@ -108,7 +108,8 @@ struct Mark {
 // pictures wider than Padded::kUpTo skip drawing what a later mark's full coverage replaces
 // anyway; a batch of small ones lays each padded row whole. Returns the union of
 // the rectangles those calls would return. `then`, when given, composes (as compose() would) the
-// pixels whose bytes changed, row by row as they are laid.
+// pixels whose bytes changed, row by row as they are laid; small marks are composed by whole
+// padded rows, and the rectangle returned then also holds every pixel of `out` written.
 struct ComposeInto {
   const eng::Image* base;
   const Layer* const* layers;

@@ -32,6 +32,55 @@ void compose_row_form(const eng::Image& base, const Layer* const* layers, int la
   if (copy) std::memcpy(copy->at(x0, y), o, static_cast<size_t>(n) * 4);
 }
 
+// The used layers of a ComposeInto, gathered once for composing many runs: up to a few go through
+// compose_steps with their rows in registers, more through compose_row_form.
+struct Shown {
+  static constexpr int kMost = 8;
+  const Layer* layer[kMost];
+  int count = 0;  // -1: too many
+  Shown() = default;
+  explicit Shown(const ComposeInto& then) {
+    for (int i = 0; i < then.layer_count; ++i)
+      if (then.layers[i] && then.layers[i]->used) {
+        if (count == kMost) {
+          count = -1;
+          return;
+        }
+        layer[count++] = then.layers[i];
+      }
+  }
+  // Whether the pictures and the layers all have rows `stride` bytes long, for compose_rows.
+  bool same_rows(const ComposeInto& then, int width) const {
+    if (count < 0 || then.base->width != width || then.out->width != width || (then.copy && then.copy->width != width)) return false;
+    for (int l = 0; l < count; ++l)
+      if (layer[l]->width != width) return false;
+    return true;
+  }
+  // Columns [x0, x1) of rows [y, y + rows), where same_rows holds, clipped by the caller.
+  void compose_rows(const ComposeInto& then, int y, int x0, int x1, int rows) const {
+    const ptrdiff_t stride = static_cast<ptrdiff_t>(then.base->width) * 4;
+    const uint8_t* base = then.base->at(x0, y);
+    uint8_t* out = then.out->at(x0, y);
+    const int n = x1 - x0;
+    const uint8_t* src[kMost];
+    for (int l = 0; l < count; ++l) src[l] = layer[l]->row(y) + static_cast<ptrdiff_t>(x0) * 4;
+    if (count == 1 && !then.copy && one_layer_rows(base, src[0], out, stride, n, rows)) return;
+    uint8_t* copy = then.copy ? then.copy->at(x0, y) : nullptr;
+    for (int r = 0; r < rows; ++r, base += stride, out += stride) {
+      compose_steps(base, src, count, out, copy, n);
+      for (int l = 0; l < count; ++l) src[l] += stride;
+      if (copy) copy += stride;
+    }
+  }
+  // Columns [x0, x1) of row y, clipped to both pictures by the caller.
+  void compose(const ComposeInto& then, int y, int x0, int x1) const {
+    if (count < 0) return compose_row_form(*then.base, then.layers, then.layer_count, y, x0, x1, *then.out, then.copy);
+    const uint8_t* src[kMost];
+    for (int l = 0; l < count; ++l) src[l] = layer[l]->row(y) + static_cast<ptrdiff_t>(x0) * 4;
+    compose_steps(then.base->at(x0, y), src, count, then.out->at(x0, y), then.copy ? then.copy->at(x0, y) : nullptr, x1 - x0);
+  }
+};
+
 // ---- laying marks ------------------------------------------------------------------------------
 
 // Columns [a, b) of a mark's row that still need drawing when [s0, s1) will be replaced by a
@@ -53,6 +102,41 @@ inline Pieces outside(int a, int b, int s0, int s1) {
 
 // ---- laying small marks ----------------------------------------------------------------------
 
+// The rectangle a small mark covers (its padded picture's bounds where it lies).
+inline eng::RectI padded_rect(const Mark& m) {
+  const Padded& p = m.stamp ? m.stamp->padded : m.erased->padded;
+  return {m.x + p.bounds.x, m.y + p.row0, p.bounds.w, p.row1 - p.row0};
+}
+
+// Whether `layer` is the only layer of `then` that may show (the others unused), with no copy to
+// write, and every picture's rows as long as the layer's: what lay_compose wants.
+inline bool sole_layer(const ComposeInto& then, const Layer& layer) {
+  if (then.copy || then.base->width != layer.width || then.out->width != layer.width || then.base->height < layer.height ||
+      then.out->height < layer.height)
+    return false;
+  bool found = false;
+  for (int i = 0; i < then.layer_count; ++i) {
+    if (then.layers[i] == &layer) found = true;
+    else if (then.layers[i] && then.layers[i]->used) return false;
+  }
+  return found;
+}
+
+// Lays `rows` padded rows of n pixels (stamp pixels or cover bytes) at dst and composes each at
+// once from `base` into `out`, dst's layer being the only one that shows; every picture's rows
+// are `stride` bytes long. (A layer never written is transparent, and composing with it gives the
+// starting picture: the same bytes as leaving it out.)
+inline void lay_compose(bool stamp, uint8_t* dst, ptrdiff_t stride, const uint8_t* src, int n, int rows, const uint8_t* base,
+                        uint8_t* out) {
+  if (lay_compose_rows(stamp, dst, stride, src, n, rows, base, out)) return;
+  for (int r = 0; r < rows; ++r, dst += stride, base += stride, out += stride, src += stamp ? n * 4 : n) {
+    if (stamp) (void)paint_rows(dst, stride, src, n, 1);
+    else (void)erase_rows(dst, stride, src, n, 1);
+    const uint8_t* layer = dst;
+    compose_steps(base, &layer, 1, out, nullptr, n);
+  }
+}
+
 // Marks whose pictures are all kept padded (Padded) are laid without spans or hidden runs: a mark
 // wholly inside the layer blends its padded rows whole, one pointer step a row (the empty pixels
 // leave the layer as it is), and only a mark across an edge is clipped row by row. Working out
@@ -67,11 +151,12 @@ eng::RectI lay_small_marks(Layer& dst, const Mark* marks, int count, const Compo
     eng::RectI r;
     const RowSpan* spans;
     int x, row;
+    int padded;  // the mark's padded width while it is alone, else 0
   };
   thread_local std::vector<Changed> changed;
   changed.clear();
   // Adds columns [x0, x1) of rows [y0, y1) to what changed.
-  auto add = [](int x0, int y0, int x1, int y1, const RowSpan* spans, int x, int row) {
+  auto add = [](int x0, int y0, int x1, int y1, const RowSpan* spans, int x, int row, int padded) {
     if (!changed.empty()) {
       Changed& c = changed.back();
       const eng::RectI& r = c.r;
@@ -79,14 +164,21 @@ eng::RectI lay_small_marks(Layer& dst, const Mark* marks, int count, const Compo
         const int ux0 = std::min(x0, r.x), uy0 = std::min(y0, r.y);
         c.r = {ux0, uy0, std::max(x1, r.x + r.w) - ux0, std::max(y1, r.y + r.h) - uy0};
         c.spans = nullptr;
+        c.padded = 0;
         return;
       }
     }
-    changed.push_back({{x0, y0, x1 - x0, y1 - y0}, spans, x, row});
+    changed.push_back({{x0, y0, x1 - x0, y1 - y0}, spans, x, row, padded});
   };
   const ptrdiff_t stride = static_cast<ptrdiff_t>(w) * 4;
   int rx0 = w, rx1 = 0, ry0 = h, ry1 = 0;  // the rectangle reported
   bool stamped = false;
+  // While this layer is the only one that shows and the pictures share its rows, a mark that meets
+  // neither the one before it nor the one after (a spray dot) is composed as it is laid, row by row
+  // (composing a pixel again later gives it the same bytes). Marks that meet wait and are composed
+  // together.
+  const bool alone = then && sole_layer(*then, dst);
+  eng::RectI before;  // the mark before, laid
   for (int k = 0; k < count; ++k) {
     const Mark& m = marks[k];
     const Padded& p = m.stamp ? m.stamp->padded : m.erased->padded;
@@ -94,16 +186,30 @@ eng::RectI lay_small_marks(Layer& dst, const Mark* marks, int count, const Compo
     if (bottom <= top) continue;
     if (x >= 0 && x + p.width <= w && top >= 0 && bottom <= h) {
       uint8_t* d = dst.row(top) + static_cast<ptrdiff_t>(x) * 4;
+      const int x0 = x + p.bounds.x, x1 = x0 + p.bounds.w;
+      auto meets = [&](const eng::RectI& o) {
+        return !o.empty() && x0 <= o.x + o.w && x1 >= o.x && top <= o.y + o.h && bottom >= o.y;
+      };
+      const bool lone = alone && !meets(before) && (k + 1 == count || !meets(padded_rect(marks[k + 1])));
+      before = {x0, top, x1 - x0, bottom - top};
+      if (lone) {
+        lay_compose(m.stamp != nullptr, d, stride, p.px.data(), p.width, bottom - top, then->base->at(x, top),
+                    then->out->at(x, top));
+        stamped |= m.stamp != nullptr;
+        rx0 = std::min(rx0, x), rx1 = std::max(rx1, x + p.width);  // the padded rows were composed
+        ry0 = std::min(ry0, top), ry1 = std::max(ry1, bottom);
+        continue;
+      }
       const bool any = m.stamp ? paint_rows(d, stride, p.px.data(), p.width, bottom - top)
                                : erase_rows(d, stride, p.px.data(), p.width, bottom - top);
       stamped |= m.stamp != nullptr;
-      const int x0 = x + p.bounds.x, x1 = x0 + p.bounds.w;
       rx0 = std::min(rx0, x0), rx1 = std::max(rx1, x1);
       ry0 = std::min(ry0, top), ry1 = std::max(ry1, bottom);
-      if (any) add(x0, top, x1, bottom, m.stamp ? m.stamp->rows.data() : m.erased->rows.data(), x, p.row0);
+      if (any) add(x0, top, x1, bottom, m.stamp ? m.stamp->rows.data() : m.erased->rows.data(), x, p.row0, p.width);
       continue;
     }
     // Across an edge: each row's span clipped to the layer, from the padded rows.
+    before = {};
     const RowSpan* spans = m.stamp ? m.stamp->rows.data() : m.erased->rows.data();
     const int bpp = m.stamp ? 4 : 1;
     int cx0 = w, cx1 = 0, cy0 = h, cy1 = 0;  // what this mark changed
@@ -121,25 +227,21 @@ eng::RectI lay_small_marks(Layer& dst, const Mark* marks, int count, const Compo
       cx0 = std::min(cx0, x0), cx1 = std::max(cx1, x1);
       cy0 = std::min(cy0, yy), cy1 = yy + 1;
     }
-    if (cx1 > cx0) add(cx0, cy0, cx1, cy1, nullptr, 0, 0);
+    if (cx1 > cx0) add(cx0, cy0, cx1, cy1, nullptr, 0, 0, 0);
   }
   if (stamped) dst.used = true;  // before the rows are composed
 
   if (then && !changed.empty()) {
-    // The layers that show, at most a few (more go through compose_row_form).
-    constexpr int kMostLayers = 8;
-    const Layer* shown[kMostLayers];
-    int layers = 0;
-    for (int i = 0; i < then->layer_count; ++i)
-      if (then->layers[i] && then->layers[i]->used) {
-        if (layers == kMostLayers) {
-          layers = -1;
-          break;
-        }
-        shown[layers++] = then->layers[i];
-      }
+    const Shown shown(*then);
     const int xend = std::min(then->base->width, then->out->width), yend = std::min(then->base->height, then->out->height);
-    for (const Changed& c : changed)
+    const bool rows_at_once = shown.same_rows(*then, w);
+    for (const Changed& c : changed) {
+      // A lone mark inside both pictures: its padded rows composed whole, in one go.
+      if (rows_at_once && c.padded && c.x + c.padded <= xend && c.r.y + c.r.h <= yend) {
+        shown.compose_rows(*then, c.r.y, c.x, c.x + c.padded, c.r.h);
+        rx0 = std::min(rx0, c.x), rx1 = std::max(rx1, c.x + c.padded);
+        continue;
+      }
       for (int yy = c.r.y; yy < std::min(c.r.y + c.r.h, yend); ++yy) {
         // Held to where the starting picture shows.
         int cx0 = c.r.x, cx1 = std::min(c.r.x + c.r.w, xend);
@@ -148,16 +250,9 @@ eng::RectI lay_small_marks(Layer& dst, const Mark* marks, int count, const Compo
           cx0 = c.x + s.first, cx1 = std::min(c.x + s.last, xend);
         }
         if (then->base_reach) cx0 = std::max(cx0, then->base_reach[yy * 2]), cx1 = std::min(cx1, then->base_reach[yy * 2 + 1]);
-        if (cx1 <= cx0) continue;
-        if (layers < 0) {
-          compose_row_form(*then->base, then->layers, then->layer_count, yy, cx0, cx1, *then->out, then->copy);
-          continue;
-        }
-        const uint8_t* src[kMostLayers];
-        for (int l = 0; l < layers; ++l) src[l] = shown[l]->row(yy) + static_cast<ptrdiff_t>(cx0) * 4;
-        compose_steps(then->base->at(cx0, yy), src, layers, then->out->at(cx0, yy),
-                      then->copy ? then->copy->at(cx0, yy) : nullptr, cx1 - cx0);
+        if (cx1 > cx0) shown.compose(*then, yy, cx0, cx1);
       }
+    }
   }
   if (rx1 <= rx0) return {};
   return {rx0, ry0, rx1 - rx0, ry1 - ry0};

@@ -249,12 +249,18 @@ TEST(CanvasKernels, MarksLaidTogetherInEveryFormGiveEachMarkInTurn) {
   for (float diameter : {0.5f, 1.f, 3.f, 10.f, 20.f, 37.f, 60.f, 80.f})
     for (const Rgba8 colour : {Rgba8{200, 60, 120, 255}, Rgba8{30, 200, 90, 140}})
       for (const Stroke& st : strokes)
-        for (int kind = 0; kind < 4; ++kind) {  // brush, brush with stars, eraser, brush with small stars
+        for (int kind = 0; kind < 6; ++kind) {  // brush, brush with stars, eraser, brush with small stars,
+                                                 // spray dots scattered apart or over each other
           const DabMask mask = make_dab_mask(diameter);
           const Stamp dab = stamp_from_mask(mask, colour);
           std::vector<Mark> marks;
+          if (kind >= 4) {
+            const int spread = kind == 4 ? 90 : 20;
+            for (int i = 0; i < 12; ++i)
+              marks.push_back({&dab, nullptr, static_cast<int>(g() % spread) - 6, static_cast<int>(g() % (spread * h / w)) - 6});
+          }
           const float len = std::hypot(st.x1 - st.x0, st.y1 - st.y0), step = std::max(1.f, diameter / 4);
-          for (float t = 0; t <= len; t += step) {
+          for (float t = 0; kind < 4 && t <= len; t += step) {
             const float cx = st.x0 + (st.x1 - st.x0) * t / std::max(len, 1.f), cy = st.y0 + (st.y1 - st.y0) * t / std::max(len, 1.f);
             const int x = static_cast<int>(std::floor(cx - mask.size / 2.f + 0.5f));
             const int y = static_cast<int>(std::floor(cy - mask.size / 2.f + 0.5f));
@@ -294,11 +300,20 @@ TEST(CanvasKernels, MarksLaidTogetherInEveryFormGiveEachMarkInTurn) {
                                      nail_only ? reach.data() : nullptr};
               const eng::RectI r = kernels(isa).lay_marks(laid, marks.data(), static_cast<int>(marks.size()), &then);
               ASSERT_EQ(laid.px, expected.px);
-              EXPECT_EQ(r.x, expected_rect.x);
+              // The marks' own rectangle, or more where whole padded rows were composed (the
+              // picture's bytes there stay as composing gives them), never past the layer.
+              const eng::RectI both = r.united(expected_rect), inside = r.clipped(w, h);
+              EXPECT_TRUE(both.x == r.x && both.w == r.w && inside.x == r.x && inside.w == r.w)
+                  << r.x << "+" << r.w << " for the marks' " << expected_rect.x << "+" << expected_rect.w;
               EXPECT_EQ(r.y, expected_rect.y);
-              EXPECT_EQ(r.w, expected_rect.w);
               EXPECT_EQ(r.h, expected_rect.h);
               expect_changes_inside(before, laid, r);
+              Layer alone = before;  // laid without composing: exactly the marks' own rectangle
+              const eng::RectI bare = kernels(isa).lay_marks(alone, marks.data(), static_cast<int>(marks.size()), nullptr);
+              EXPECT_EQ(bare.x, expected_rect.x);
+              EXPECT_EQ(bare.y, expected_rect.y);
+              EXPECT_EQ(bare.w, expected_rect.w);
+              EXPECT_EQ(bare.h, expected_rect.h);
               ASSERT_EQ(shown.rgba, reference_compose(base, expected, covered ? &above : nullptr).rgba);
               if (covered) {
                 ASSERT_EQ(copy.rgba, shown.rgba);
