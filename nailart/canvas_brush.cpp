@@ -114,6 +114,14 @@ Padded padded_rows(const std::vector<RowSpan>& rows, int w, int h, const uint8_t
   p.bounds = {x0, y0, x1 - x0, y1 - y0};
   const size_t row_bytes = static_cast<size_t>(p.width) * bpp;
   p.px.assign(row_bytes * (y1 - y0), 0);
+  p.steps.resize(static_cast<size_t>(y1 - y0) * 2);
+  for (int y = y0; y < y1; ++y) {
+    const RowSpan& s = rows[static_cast<size_t>(y)];
+    const int first = s.last > s.first ? std::min(s.first, p.width - 8) : 0;
+    const int last = s.last > s.first ? std::max(s.last - 8, first) : 0;
+    p.steps[static_cast<size_t>(y - y0) * 2] = static_cast<uint8_t>(first);
+    p.steps[static_cast<size_t>(y - y0) * 2 + 1] = static_cast<uint8_t>(last);
+  }
   for (int y = y0; y < y1; ++y)
     std::memcpy(&p.px[row_bytes * (y - y0)], px + static_cast<size_t>(y) * w * bpp, static_cast<size_t>(w) * bpp);
   return p;
@@ -258,10 +266,11 @@ inline bool paint_run(uint8_t* dst, const uint8_t* src, int n) {
   return changed;
 }
 inline bool erase_run(uint8_t* dst, const uint8_t* cover, int n) { return plain_erase(dst, cover, n); }
-inline bool paint_rows(uint8_t* dst, ptrdiff_t stride, const uint8_t* src, int n, int rows) {
+// Padded rows laid whole: the empty pixels beside the steps leave the layer as it is.
+inline bool paint_rows(uint8_t* dst, ptrdiff_t stride, const uint8_t* src, int n, int rows, const uint8_t*) {
   return rows_by_run<paint_run, 4>(dst, stride, src, n, rows);
 }
-inline bool erase_rows(uint8_t* dst, ptrdiff_t stride, const uint8_t* cover, int n, int rows) {
+inline bool erase_rows(uint8_t* dst, ptrdiff_t stride, const uint8_t* cover, int n, int rows, const uint8_t*) {
   return rows_by_run<erase_run, 1>(dst, stride, cover, n, rows);
 }
 inline void atop_run(uint8_t* out, const uint8_t* base, const uint8_t* src, int n) {
@@ -278,7 +287,7 @@ inline void compose_steps(const uint8_t* base, const uint8_t* const* src, int la
 }
 // No whole-rows steps of its own: compose_rows and lay_compose go row by row.
 inline bool one_layer_rows(const uint8_t*, const uint8_t*, uint8_t*, ptrdiff_t, int, int) { return false; }
-inline bool lay_compose_rows(bool, uint8_t*, ptrdiff_t, const uint8_t*, int, int, const uint8_t*, uint8_t*) { return false; }
+inline bool lay_compose_rows(bool, uint8_t*, ptrdiff_t, const uint8_t*, int, int, const uint8_t*, const uint8_t*, uint8_t*) { return false; }
 #include "nailart/canvas_kernels.inl"
 }  // namespace plain
 
@@ -385,15 +394,16 @@ inline void compose_steps(const uint8_t* base, const uint8_t* const* src, int la
 inline bool erase_run(uint8_t* dst, const uint8_t* cover, int n) {
   return erase_from(dst, cover, 0, n, _mm_setzero_si128());
 }
-inline bool paint_rows(uint8_t* dst, ptrdiff_t stride, const uint8_t* src, int n, int rows) {
+// Padded rows laid whole: the empty pixels beside the steps leave the layer as it is.
+inline bool paint_rows(uint8_t* dst, ptrdiff_t stride, const uint8_t* src, int n, int rows, const uint8_t*) {
   return rows_by_run<paint_run, 4>(dst, stride, src, n, rows);
 }
-inline bool erase_rows(uint8_t* dst, ptrdiff_t stride, const uint8_t* cover, int n, int rows) {
+inline bool erase_rows(uint8_t* dst, ptrdiff_t stride, const uint8_t* cover, int n, int rows, const uint8_t*) {
   return rows_by_run<erase_run, 1>(dst, stride, cover, n, rows);
 }
 // No whole-rows steps of its own: compose_rows and lay_compose go row by row.
 inline bool one_layer_rows(const uint8_t*, const uint8_t*, uint8_t*, ptrdiff_t, int, int) { return false; }
-inline bool lay_compose_rows(bool, uint8_t*, ptrdiff_t, const uint8_t*, int, int, const uint8_t*, uint8_t*) { return false; }
+inline bool lay_compose_rows(bool, uint8_t*, ptrdiff_t, const uint8_t*, int, int, const uint8_t*, const uint8_t*, uint8_t*) { return false; }
 #include "nailart/canvas_kernels.inl"
 
 }  // namespace sse2
@@ -416,18 +426,22 @@ inline __m256i mul_div255(__m256i d, __m256i f) {
   return _mm256_mulhi_epu16(t, _mm256_set1_epi16(257));
 }
 
-// The SSE2 steps, lane by lane: unpacking and packing stay within each 128-bit half, so the
-// pixels come back in their order. 255 - alpha is worked out on bytes, each pixel's alpha byte
-// spread over its four bytes by one shuffle, and then widened.
+// d * f / 255 on every byte of eight pixels, f (at most 255) in both 16-bit halves of each
+// pixel's lane: the even bytes (r, b) and the odd ones (g, a) each worked out in 16-bit lanes in
+// place, masked and shifted rather than unpacked and packed, which keeps the shuffle units free.
+inline __m256i scale8(__m256i d, __m256i f) {
+  const __m256i even = _mm256_set1_epi16(0x00FF);
+  const __m256i lo = mul_div255(_mm256_and_si256(d, even), f);
+  const __m256i hi = mul_div255(_mm256_srli_epi16(d, 8), f);
+  return _mm256_or_si256(lo, _mm256_slli_epi16(hi, 8));
+}
+
+// dst * (255 - src.a) / 255 on all four bytes: each pixel's alpha byte put in both 16-bit halves
+// of its lane by one shuffle.
 inline __m256i under_src(__m256i d, __m256i s) {
-  const __m256i zero = _mm256_setzero_si256();
-  const __m256i spread = _mm256_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15,  //
-                                          3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
-  const __m256i inv = _mm256_xor_si256(_mm256_shuffle_epi8(s, spread), _mm256_set1_epi8(static_cast<char>(0xFF)));
-  const __m256i ilo = _mm256_unpacklo_epi8(inv, zero), ihi = _mm256_unpackhi_epi8(inv, zero);
-  const __m256i lo = mul_div255(_mm256_unpacklo_epi8(d, zero), ilo);
-  const __m256i hi = mul_div255(_mm256_unpackhi_epi8(d, zero), ihi);
-  return _mm256_packus_epi16(lo, hi);
+  const __m256i alpha = _mm256_setr_epi8(3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1,  //
+                                         3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1);
+  return scale8(d, _mm256_sub_epi16(_mm256_set1_epi16(255), _mm256_shuffle_epi8(s, alpha)));
 }
 
 inline __m256i load8(const uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
@@ -557,77 +571,46 @@ inline void compose_steps(const uint8_t* base, const uint8_t* const* src, int la
     if (i == e) break;
   }
 }
-// Padded rows of B eight-pixel steps each, every step blended whatever it holds: no test or tail
-// per row, and the differences gathered over the whole mark.
-template <int B>
-inline bool paint_rows_of(uint8_t* __restrict dst, ptrdiff_t stride, const uint8_t* __restrict src, int rows) {
+// Padded rows laid by their steps (Padded::steps): row r's eight-pixel steps run from steps[2r] to
+// steps[2r + 1], the last worked out before anything of the row is written, so where it overlaps
+// the step before both give the same bytes; the pixels of the row outside them are empty. Stamp:
+// blended, else erased. Compose: each step's result goes on from its register into the picture,
+// the layer being the only one that shows. The differences are gathered over the whole mark.
+template <bool Stamp, bool Compose>
+inline bool lay_steps(uint8_t* __restrict dst, ptrdiff_t stride, const uint8_t* __restrict src, int n, int rows,
+                      const uint8_t* steps, const uint8_t* base, uint8_t* out) {
   __m256i diff = _mm256_setzero_si256();
-  for (int r = 0; r < rows; ++r, dst += stride, src += B * 32)
-    for (int b = 0; b < B; ++b) {
-      const __m256i d = load8(dst + b * 32), o = over8(d, load8(src + b * 32));
-      store8(dst + b * 32, o);
-      diff = _mm256_or_si256(diff, _mm256_xor_si256(o, d));
+  const ptrdiff_t src_stride = static_cast<ptrdiff_t>(n) * (Stamp ? 4 : 1);
+  auto lay = [&](int i, __m256i d) { return Stamp ? over8(d, load8(src + i * 4)) : erase8(d, src + i); };
+  for (int r = 0; r < rows; ++r, dst += stride, src += src_stride, steps += 2) {
+    const int first = steps[0], last = steps[1];
+    const __m256i de = load8(dst + last * 4), ve = lay(last, de);
+    for (int i = first; i < last; i += 8) {
+      const __m256i d = load8(dst + i * 4), v = lay(i, d);
+      store8(dst + i * 4, v);
+      if (Compose) store8(out + i * 4, atop8_flat(load8(base + i * 4), v));
+      diff = _mm256_or_si256(diff, _mm256_xor_si256(v, d));
     }
+    store8(dst + last * 4, ve);
+    if (Compose) {
+      store8(out + last * 4, atop8_flat(load8(base + last * 4), ve));
+      base += stride, out += stride;
+    }
+    diff = _mm256_or_si256(diff, _mm256_xor_si256(ve, de));
+  }
   return !_mm256_testz_si256(diff, diff);
 }
-template <int B>
-inline bool erase_rows_of(uint8_t* __restrict dst, ptrdiff_t stride, const uint8_t* __restrict cover, int rows) {
-  __m256i diff = _mm256_setzero_si256();
-  for (int r = 0; r < rows; ++r, dst += stride, cover += B * 8)
-    for (int b = 0; b < B; ++b) {
-      const __m256i d = load8(dst + b * 32), o = erase8(d, cover + b * 8);
-      store8(dst + b * 32, o);
-      diff = _mm256_or_si256(diff, _mm256_xor_si256(o, d));
-    }
-  return !_mm256_testz_si256(diff, diff);
+inline bool paint_rows(uint8_t* dst, ptrdiff_t stride, const uint8_t* src, int n, int rows, const uint8_t* steps) {
+  return lay_steps<true, false>(dst, stride, src, n, rows, steps, nullptr, nullptr);
 }
-inline bool paint_rows(uint8_t* dst, ptrdiff_t stride, const uint8_t* src, int n, int rows) {
-  switch (n / 8) {
-    case 1: return paint_rows_of<1>(dst, stride, src, rows);
-    case 2: return paint_rows_of<2>(dst, stride, src, rows);
-    case 3: return paint_rows_of<3>(dst, stride, src, rows);
-    default: break;
-  }
-  bool changed = false;
-  for (int r = 0; r < rows; ++r, dst += stride, src += static_cast<ptrdiff_t>(n) * 4) changed |= paint_run(dst, src, n);
-  return changed;
-}
-inline bool erase_rows(uint8_t* dst, ptrdiff_t stride, const uint8_t* cover, int n, int rows) {
-  switch (n / 8) {
-    case 1: return erase_rows_of<1>(dst, stride, cover, rows);
-    case 2: return erase_rows_of<2>(dst, stride, cover, rows);
-    case 3: return erase_rows_of<3>(dst, stride, cover, rows);
-    default: break;
-  }
-  bool changed = false;
-  for (int r = 0; r < rows; ++r, dst += stride, cover += n) changed |= erase_run(dst, cover, n);
-  return changed;
-}
-// Padded rows of B eight-pixel steps laid (Stamp: blended, else erased) and composed at once, the
-// layer being the only one that shows: each step's result goes on into the picture from the
-// register it is in.
-template <int B, bool Stamp>
-inline void lay_compose_rows_of(uint8_t* __restrict dst, ptrdiff_t stride, const uint8_t* __restrict src, int rows,
-                                const uint8_t* base, uint8_t* out) {
-  for (int r = 0; r < rows; ++r, dst += stride, base += stride, out += stride, src += Stamp ? B * 32 : B * 8)
-    for (int b = 0; b < B; ++b) {
-      const __m256i d = load8(dst + b * 32);
-      const __m256i v = Stamp ? over8(d, load8(src + b * 32)) : erase8(d, src + b * 8);
-      store8(dst + b * 32, v);
-      store8(out + b * 32, atop8_flat(load8(base + b * 32), v));
-    }
+inline bool erase_rows(uint8_t* dst, ptrdiff_t stride, const uint8_t* cover, int n, int rows, const uint8_t* steps) {
+  return lay_steps<false, false>(dst, stride, cover, n, rows, steps, nullptr, nullptr);
 }
 inline bool lay_compose_rows(bool stamp, uint8_t* dst, ptrdiff_t stride, const uint8_t* src, int n, int rows,
-                             const uint8_t* base, uint8_t* out) {
-  switch (n / 8 * 2 + stamp) {
-    case 2: lay_compose_rows_of<1, false>(dst, stride, src, rows, base, out); return true;
-    case 3: lay_compose_rows_of<1, true>(dst, stride, src, rows, base, out); return true;
-    case 4: lay_compose_rows_of<2, false>(dst, stride, src, rows, base, out); return true;
-    case 5: lay_compose_rows_of<2, true>(dst, stride, src, rows, base, out); return true;
-    case 6: lay_compose_rows_of<3, false>(dst, stride, src, rows, base, out); return true;
-    case 7: lay_compose_rows_of<3, true>(dst, stride, src, rows, base, out); return true;
-    default: return false;
-  }
+                             const uint8_t* steps, const uint8_t* base, uint8_t* out) {
+  if (stamp) lay_steps<true, true>(dst, stride, src, n, rows, steps, base, out);
+  else lay_steps<false, true>(dst, stride, src, n, rows, steps, base, out);
+  return true;
 }
 // Rows of paint alone composed, n pixels each (a multiple of 8): the steps of every row in one
 // loop, with no tail.

@@ -53,6 +53,10 @@ struct Padded {
   int row0 = 0, row1 = 0;
   eng::RectI bounds;
   std::vector<uint8_t> px;  // row0..row1 only: width pixels (stamps) or coverage bytes (masks)
+  // Per row (row0..row1), the first and the last of the eight-pixel steps that hold its coverage,
+  // in pixels from the row's start: steps from the first on, eight pixels apart, up to the last,
+  // which may overlap the one before it. The rest of the row is empty.
+  std::vector<uint8_t> steps;
 };
 
 // Round soft dab coverage for a diameter in canvas pixels: a size x size alpha mask whose centre is
