@@ -452,9 +452,9 @@ inline __m256i over8(__m256i d, __m256i s) { return _mm256_add_epi8(s, under_src
 inline __m256i atop8(__m256i d, __m256i s) {
   const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
   const __m256i keep = _mm256_or_si256(_mm256_cmpeq_epi32(_mm256_and_si256(d, alpha), _mm256_setzero_si256()), alpha);
-  if (_mm256_testc_si256(s, alpha)) return _mm256_or_si256(_mm256_and_si256(keep, d), _mm256_andnot_si256(keep, s));
+  if (_mm256_testc_si256(s, alpha)) return _mm256_blendv_epi8(s, d, keep);
   if (_mm256_testz_si256(s, s)) return d;
-  return _mm256_or_si256(_mm256_and_si256(keep, d), _mm256_andnot_si256(keep, over8(d, s)));
+  return _mm256_blendv_epi8(over8(d, s), d, keep);
 }
 
 // Eight cover bytes from p.
@@ -548,7 +548,7 @@ inline bool erase_run(uint8_t* __restrict dst, const uint8_t* __restrict cover, 
 inline __m256i atop8_flat(__m256i d, __m256i s) {
   const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
   const __m256i keep = _mm256_or_si256(_mm256_cmpeq_epi32(_mm256_and_si256(d, alpha), _mm256_setzero_si256()), alpha);
-  return _mm256_or_si256(_mm256_and_si256(keep, d), _mm256_andnot_si256(keep, over8(d, s)));
+  return _mm256_blendv_epi8(over8(d, s), d, keep);
 }
 // Eight pixels a step, the whole chain of layers in registers; the last step ends at n and may
 // overlap the one before, which is harmless as each step reads only the starting picture and the

@@ -25,17 +25,21 @@ eng::Vec2 mirror(eng::Vec2 p, eng::Vec2 about) { return about * 2.f - p; }
 
 void StrokePath::begin(eng::Vec2 p) {
   active_ = true;
-  touches_.assign(1, p);
+  touches_[0] = p;
+  touch_count_ = 1;
   pieces_.clear();
 }
 
 void StrokePath::add(eng::Vec2 p) {
   pieces_.clear();
   if (!active_) return begin(p);
-  if ((p - touches_.back()).length() < kSamePlace) return;
-  touches_.push_back(p);
-  if (touches_.size() > 4) touches_.erase(touches_.begin());
-  const size_t n = touches_.size();
+  if ((p - touches_[touch_count_ - 1]).length() < kSamePlace) return;
+  if (touch_count_ == 4) {
+    touches_[0] = touches_[1], touches_[1] = touches_[2], touches_[2] = touches_[3];
+    touch_count_ = 3;
+  }
+  touches_[touch_count_++] = p;
+  const size_t n = static_cast<size_t>(touch_count_);
   if (n < 3) return;  // the first stretch waits for the touch after it
   const eng::Vec2 b = touches_[n - 3], c = touches_[n - 2];
   segment(n >= 4 ? touches_[n - 4] : mirror(c, b), b, c, p);
@@ -47,7 +51,7 @@ void StrokePath::finish(eng::Vec2 p) {
     return;
   }
   add(p);  // draws the stretch before p, if p moved
-  const size_t n = touches_.size();
+  const size_t n = static_cast<size_t>(touch_count_);
   if (n >= 2) {
     const eng::Vec2 b = touches_[n - 2], c = touches_[n - 1];
     segment(n >= 3 ? touches_[n - 3] : mirror(c, b), b, c, mirror(b, c));

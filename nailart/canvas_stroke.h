@@ -26,14 +26,15 @@ class StrokePath {
   // Points of the pieces made by the last call: a polyline, empty or of two points or more.
   const std::vector<eng::Vec2>& pieces() const { return pieces_; }
   // The latest touch.
-  eng::Vec2 last_touch() const { return touches_.empty() ? eng::Vec2{} : touches_.back(); }
+  eng::Vec2 last_touch() const { return touch_count_ == 0 ? eng::Vec2{} : touches_[touch_count_ - 1]; }
 
  private:
   // Appends the curve from b to c, with a before b and d after c, to pieces_.
   void segment(eng::Vec2 a, eng::Vec2 b, eng::Vec2 c, eng::Vec2 d);
 
   bool active_ = false;
-  std::vector<eng::Vec2> touches_;  // the last four at most
+  eng::Vec2 touches_[4] = {};  // the last four at most, oldest first
+  int touch_count_ = 0;
   std::vector<eng::Vec2> pieces_;
 };
 
