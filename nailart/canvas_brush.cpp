@@ -285,6 +285,9 @@ inline void compose_steps(const uint8_t* base, const uint8_t* const* src, int la
   if (from != out) std::memcpy(out, from, static_cast<size_t>(n) * 4);
   if (copy) std::memcpy(copy, out, static_cast<size_t>(n) * 4);
 }
+// No fused runs of its own: laying and composing a piece go one after the other.
+inline bool paint_compose_run(uint8_t*, const uint8_t*, int, const uint8_t*, uint8_t*) { return false; }
+inline bool erase_compose_run(uint8_t*, const uint8_t*, int, const uint8_t*, uint8_t*) { return false; }
 // No whole-rows steps of its own: compose_rows and lay_compose go row by row.
 inline bool one_layer_rows(const uint8_t*, const uint8_t*, uint8_t*, ptrdiff_t, int, int) { return false; }
 inline bool lay_compose_rows(bool, uint8_t*, ptrdiff_t, const uint8_t*, int, int, const uint8_t*, const uint8_t*, uint8_t*) { return false; }
@@ -401,6 +404,9 @@ inline bool paint_rows(uint8_t* dst, ptrdiff_t stride, const uint8_t* src, int n
 inline bool erase_rows(uint8_t* dst, ptrdiff_t stride, const uint8_t* cover, int n, int rows, const uint8_t*) {
   return rows_by_run<erase_run, 1>(dst, stride, cover, n, rows);
 }
+// No fused runs of its own: laying and composing a piece go one after the other.
+inline bool paint_compose_run(uint8_t*, const uint8_t*, int, const uint8_t*, uint8_t*) { return false; }
+inline bool erase_compose_run(uint8_t*, const uint8_t*, int, const uint8_t*, uint8_t*) { return false; }
 // No whole-rows steps of its own: compose_rows and lay_compose go row by row.
 inline bool one_layer_rows(const uint8_t*, const uint8_t*, uint8_t*, ptrdiff_t, int, int) { return false; }
 inline bool lay_compose_rows(bool, uint8_t*, ptrdiff_t, const uint8_t*, int, int, const uint8_t*, const uint8_t*, uint8_t*) { return false; }
@@ -570,6 +576,52 @@ inline void compose_steps(const uint8_t* base, const uint8_t* const* src, int la
     if (copy) store8(copy + i, v);
     if (i == e) break;
   }
+}
+// A piece of a mark's row laid and composed at once, the layer being the only one that shows: each
+// step goes on from its register into the picture; an opaque step is copied and takes the
+// picture's alpha bytes by one blend. Eight pixels or more, ending with an overlapping step as
+// paint_run does; shorter pieces are left to the caller.
+inline bool paint_compose_run(uint8_t* __restrict dst, const uint8_t* __restrict src, int n, const uint8_t* base, uint8_t* out) {
+  if (n < 8) return false;
+  const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  auto composed = [&](int i, __m256i v, bool opaque) {
+    const __m256i b = load8(base + i);
+    if (!opaque) return atop8_flat(b, v);
+    const __m256i keep = _mm256_or_si256(_mm256_cmpeq_epi32(_mm256_and_si256(b, alpha), _mm256_setzero_si256()), alpha);
+    return _mm256_blendv_epi8(v, b, keep);
+  };
+  const int e = (n - 8) * 4;
+  const __m256i se = load8(src + e);
+  const bool oe = _mm256_testc_si256(se, alpha);
+  const __m256i ve = oe ? se : over8(load8(dst + e), se);
+  for (int i = 0; i < e; i += 32) {
+    const __m256i sv = load8(src + i);
+    const bool o = _mm256_testc_si256(sv, alpha);
+    const __m256i v = o ? sv : over8(load8(dst + i), sv);
+    store8(dst + i, v);
+    store8(out + i, composed(i, v, o));
+  }
+  store8(dst + e, ve);
+  store8(out + e, composed(e, ve, oe));
+  return true;
+}
+inline bool erase_compose_run(uint8_t* __restrict dst, const uint8_t* __restrict cover, int n, const uint8_t* base, uint8_t* out) {
+  if (n < 8) return false;
+  // Where the paint is gone the picture is the starting picture's pixels.
+  auto composed = [&](int i, __m256i v) {
+    const __m256i b = load8(base + i * 4);
+    return _mm256_testz_si256(v, v) ? b : atop8_flat(b, v);
+  };
+  const int e = n - 8;
+  const __m256i ve = erase8(load8(dst + e * 4), cover + e);
+  for (int i = 0; i < e; i += 8) {
+    const __m256i v = erase8(load8(dst + i * 4), cover + i);
+    store8(dst + i * 4, v);
+    store8(out + i * 4, composed(i, v));
+  }
+  store8(dst + e * 4, ve);
+  store8(out + e * 4, composed(e, ve));
+  return true;
 }
 // Padded rows laid by their steps (Padded::steps): row r's eight-pixel steps run from steps[2r] to
 // steps[2r + 1], the last worked out before anything of the row is written, so where it overlaps

@@ -260,6 +260,76 @@ eng::RectI lay_small_marks(Layer& dst, const Mark* marks, int count, const Compo
   return {rx0, ry0, rx1 - rx0, ry1 - ry0};
 }
 
+// What the loops over large marks read of each mark, held in locals: the layer's bytes are written
+// through byte pointers, which would make the compiler fetch the marks' fields again after every
+// write.
+struct Local {
+  const RowSpan* rows;
+  const uint8_t* px;  // premultiplied pixels, or coverage bytes
+  int x, y, w, h;
+  int r0, r1;  // its rows on the layer
+  size_t hidden;  // where its rows' hidden runs start in `hidden`
+  bool stamp;
+  bool across;  // reaches past the layer's left or right edge
+};
+// Per row of a mark, the columns [s0, s1) that later marks replace.
+struct Hidden {
+  int s0, s1;
+};
+
+// lay_marks_form's drawing when dst is the only layer that shows (sole_layer): each mark row's
+// pieces (its span less what later marks replace) laid and composed at once, rows y0..y1 of the
+// batch. Returns the rectangle of the marks' spans.
+inline eng::RectI lay_compose_pieces(Layer& dst, const Local* ms, int count, const Hidden* hidden, int y0, int y1,
+                                     const ComposeInto& then) {
+  const int w = dst.width;
+  const ptrdiff_t stride = static_cast<ptrdiff_t>(w) * 4;
+  uint8_t* const layer = dst.px.data();
+  const uint8_t* const base = then.base->rgba.data();
+  uint8_t* const out = then.out->rgba.data();
+  int tx0 = w, tx1 = 0, ty0 = y1, ty1 = y0;
+  bool stamped = false;
+  for (int k = 0; k < count; ++k) {
+    const Local m = ms[k];
+    const Hidden* mine = hidden + m.hidden;
+    int mx0 = w, mx1 = 0, my0 = m.r1, my1 = m.r0;
+    for (int yy = m.r0; yy < m.r1; ++yy) {
+      const RowSpan& s = m.rows[yy - m.y];
+      int x0 = m.x + s.first, x1 = m.x + s.last;
+      if (m.across) {
+        x0 = std::max(x0, 0);
+        x1 = std::min(x1, w);
+      }
+      if (x1 <= x0) continue;
+      mx0 = std::min(mx0, x0), mx1 = std::max(mx1, x1);
+      my0 = std::min(my0, yy), my1 = yy + 1;
+      const Hidden hid = mine[yy - m.r0];
+      const Pieces p = outside(x0, x1, hid.s0, hid.s1);
+      const ptrdiff_t at = yy * stride;
+      const int bpp = m.stamp ? 4 : 1;
+      const uint8_t* src = m.px + (static_cast<ptrdiff_t>(yy - m.y) * m.w - m.x) * bpp;
+      for (int piece = 0; piece < 2; ++piece) {
+        const int a = piece ? p.b0 : p.a0, n = (piece ? p.b1 : p.a1) - a;
+        if (n <= 0) continue;
+        uint8_t* d = layer + at + static_cast<ptrdiff_t>(a) * 4;
+        const uint8_t* from = src + static_cast<ptrdiff_t>(a) * bpp;
+        const uint8_t* b = base + at + static_cast<ptrdiff_t>(a) * 4;
+        uint8_t* o = out + at + static_cast<ptrdiff_t>(a) * 4;
+        if (m.stamp ? paint_compose_run(d, from, n, b, o) : erase_compose_run(d, from, n, b, o)) continue;
+        if (m.stamp) (void)paint_run(d, from, n);
+        else (void)erase_run(d, from, n);
+        const uint8_t* laid = d;
+        compose_steps(b, &laid, 1, o, nullptr, n);
+      }
+    }
+    stamped |= m.stamp && mx1 > mx0;
+    if (mx1 > mx0) tx0 = std::min(tx0, mx0), tx1 = std::max(tx1, mx1), ty0 = std::min(ty0, my0), ty1 = std::max(ty1, my1);
+  }
+  if (stamped) dst.used = true;
+  if (tx1 <= tx0) return {};
+  return {tx0, ty0, tx1 - tx0, ty1 - ty0};
+}
+
 // Each row of each mark is laid as its span says (rims blended, a long opaque middle copied),
 // less the columns that a later mark's full coverage will replace in that row: they need no
 // drawing. Every other pixel is drawn once, in the marks' order, so the bytes are those of
@@ -274,21 +344,6 @@ eng::RectI lay_marks_form(Layer& dst, const Mark* marks, int count, const Compos
   for (int k = 0; k < count && small; ++k)
     small = (marks[k].stamp ? marks[k].stamp->padded.width : marks[k].erased->padded.width) > 0;
   if (small) return lay_small_marks(dst, marks, count, then);
-  // What the loops read of each mark, held here: the layer's bytes are written through byte
-  // pointers, which would make the compiler fetch the marks' fields again after every write.
-  struct Local {
-    const RowSpan* rows;
-    const uint8_t* px;  // premultiplied pixels, or coverage bytes
-    int x, y, w, h;
-    int r0, r1;  // its rows on the layer
-    size_t hidden;  // where its rows' hidden runs start in `hidden`
-    bool stamp;
-    bool across;  // reaches past the layer's left or right edge
-  };
-  // Per row of a mark, the columns [s0, s1) that later marks replace.
-  struct Hidden {
-    int s0, s1;
-  };
   // Per row of the batch: the columns the marks reach, and a few runs that hold every pixel whose
   // bytes changed (marks far apart in one row keep their own runs; a run that meets another, or
   // comes when all are taken, joins the nearest).
@@ -370,6 +425,10 @@ eng::RectI lay_marks_form(Layer& dst, const Mark* marks, int count, const Compos
     }
   }
 
+  // While this layer is the only one that shows, each piece is composed as soon as it is laid:
+  // whatever a later mark changes of it, that mark's own pieces compose again (a pixel's last
+  // change comes in the piece of the last mark that reaches it, which nothing later replaces).
+  if (then && sole_layer(*then, dst)) return lay_compose_pieces(dst, ms, count, hidden.data(), y0, y1, *then);
   bool stamped = false;
   for (int k = 0; k < count; ++k) {
     const Local& m = ms[k];
