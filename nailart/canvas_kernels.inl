@@ -102,6 +102,16 @@ inline Pieces outside(int a, int b, int s0, int s1) {
   return {a, left, right, b};
 }
 
+// outside() for row loops that take any run of eight pixels or more in whole steps: each piece
+// ends where the replaced run starts, grown to eight pixels where it is shorter.
+inline Pieces outside_wide(int a, int b, int s0, int s1) {
+  if (s1 <= s0 || s1 <= a || s0 >= b) return {a, b, b, b};
+  const int left = s0 > a ? std::min(std::max(s0, a + 8), b) : a;
+  const int right = s1 < b ? std::max(std::min(s1, b - 8), a) : b;
+  if (left >= right) return {a, b, b, b};
+  return {a, left, right, b};
+}
+
 // ---- laying small marks ----------------------------------------------------------------------
 
 // The rectangle a small mark covers (its padded picture's bounds where it lies).
@@ -304,7 +314,7 @@ inline eng::RectI lay_compose_pieces(Layer& dst, const Local* ms, int count, con
       mx0 = std::min(mx0, x0), mx1 = std::max(mx1, x1);
       my0 = std::min(my0, yy), my1 = yy + 1;
       const Hidden hid = mine[yy - m.r0];
-      const Pieces p = outside(x0, x1, hid.s0, hid.s1);
+      const Pieces p = outside_wide(x0, x1, hid.s0, hid.s1);
       const ptrdiff_t at = yy * stride;
       const int bpp = m.stamp ? 4 : 1;
       const uint8_t* src = m.px + (static_cast<ptrdiff_t>(yy - m.y) * m.w - m.x) * bpp;
@@ -402,8 +412,12 @@ eng::RectI lay_marks_form(Layer& dst, const Mark* marks, int count, const Compos
   }
   if (y1 <= y0) return {};
   hidden.resize(rows_held);
-  reach.resize(static_cast<size_t>(y1 - y0));
-  for (Reach& r : reach) r.x0 = w, r.x1 = 0, r.runs = 0;  // the runs themselves are written before read
+  // (Composed piece by piece, the runs that changed are not kept.)
+  const bool fused = then && sole_layer(*then, dst);
+  if (!fused) {
+    reach.resize(static_cast<size_t>(y1 - y0));
+    for (Reach& r : reach) r.x0 = w, r.x1 = 0, r.runs = 0;  // the runs themselves are written before read
+  }
 
   // What later marks replace, row by row: walking the marks from the last, each row keeps a run
   // that the marks after the current one replace, and every mark row takes the run as it stands.
@@ -428,7 +442,7 @@ eng::RectI lay_marks_form(Layer& dst, const Mark* marks, int count, const Compos
   // While this layer is the only one that shows, each piece is composed as soon as it is laid:
   // whatever a later mark changes of it, that mark's own pieces compose again (a pixel's last
   // change comes in the piece of the last mark that reaches it, which nothing later replaces).
-  if (then && sole_layer(*then, dst)) return lay_compose_pieces(dst, ms, count, hidden.data(), y0, y1, *then);
+  if (fused) return lay_compose_pieces(dst, ms, count, hidden.data(), y0, y1, *then);
   bool stamped = false;
   for (int k = 0; k < count; ++k) {
     const Local& m = ms[k];
