@@ -455,12 +455,18 @@ inline void store8(uint8_t* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast
 
 inline __m256i over8(__m256i d, __m256i s) { return _mm256_add_epi8(s, under_src(d, s)); }
 
-inline __m256i atop8(__m256i d, __m256i s) {
+// The bytes of d that composing keeps: its alpha byte, and the whole pixel where that alpha is 0.
+inline __m256i kept8(__m256i d) {
   const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
-  const __m256i keep = _mm256_or_si256(_mm256_cmpeq_epi32(_mm256_and_si256(d, alpha), _mm256_setzero_si256()), alpha);
-  if (_mm256_testc_si256(s, alpha)) return _mm256_blendv_epi8(s, d, keep);
+  return _mm256_or_si256(_mm256_cmpeq_epi32(_mm256_and_si256(d, alpha), _mm256_setzero_si256()), alpha);
+}
+// d atop an opaque s: s's colour where d shows.
+inline __m256i atop8_opaque(__m256i d, __m256i s) { return _mm256_blendv_epi8(s, d, kept8(d)); }
+
+inline __m256i atop8(__m256i d, __m256i s) {
+  if (_mm256_testc_si256(s, _mm256_set1_epi32(static_cast<int>(0xFF000000u)))) return atop8_opaque(d, s);
   if (_mm256_testz_si256(s, s)) return d;
-  return _mm256_blendv_epi8(over8(d, s), d, keep);
+  return _mm256_blendv_epi8(over8(d, s), d, kept8(d));
 }
 
 // Eight cover bytes from p.
@@ -551,11 +557,7 @@ inline bool erase_run(uint8_t* __restrict dst, const uint8_t* __restrict cover, 
 }
 // atop8 without its shortcuts: an opaque source blends to itself and an empty one to dst, so
 // over8 gives the same bytes, and short runs of mixed pixels mispredict the tests.
-inline __m256i atop8_flat(__m256i d, __m256i s) {
-  const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
-  const __m256i keep = _mm256_or_si256(_mm256_cmpeq_epi32(_mm256_and_si256(d, alpha), _mm256_setzero_si256()), alpha);
-  return _mm256_blendv_epi8(over8(d, s), d, keep);
-}
+inline __m256i atop8_flat(__m256i d, __m256i s) { return _mm256_blendv_epi8(over8(d, s), d, kept8(d)); }
 // Eight pixels a step, the whole chain of layers in registers; the last step ends at n and may
 // overlap the one before, which is harmless as each step reads only the starting picture and the
 // layers.
@@ -586,9 +588,7 @@ inline bool paint_compose_run(uint8_t* __restrict dst, const uint8_t* __restrict
   const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
   auto composed = [&](int i, __m256i v, bool opaque) {
     const __m256i b = load8(base + i);
-    if (!opaque) return atop8_flat(b, v);
-    const __m256i keep = _mm256_or_si256(_mm256_cmpeq_epi32(_mm256_and_si256(b, alpha), _mm256_setzero_si256()), alpha);
-    return _mm256_blendv_epi8(v, b, keep);
+    return opaque ? atop8_opaque(b, v) : atop8_flat(b, v);
   };
   const int e = (n - 8) * 4;
   const __m256i se = load8(src + e);

@@ -347,7 +347,8 @@ inline eng::RectI lay_compose_pieces(Layer& dst, const Local* ms, int count, con
 // all marks of one row before the next row: overlapping marks then never read pixels whose
 // stores, at another alignment, are still on their way to the cache (such loads wait for the
 // store to land, and a batch laid row by row did that at every rim). With `then`, the pixels
-// whose bytes changed are composed row by row once all marks are laid.
+// whose bytes changed are composed row by row once all marks are laid; while the layer is the
+// only one that shows, each piece is composed as it is laid instead (lay_compose_pieces).
 eng::RectI lay_marks_form(Layer& dst, const Mark* marks, int count, const ComposeInto* then) {
   if (count <= 0) return {};
   bool small = true;
