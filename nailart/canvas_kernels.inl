@@ -278,20 +278,30 @@ struct Local {
   const uint8_t* px;  // premultiplied pixels, or coverage bytes
   int x, y, w, h;
   int r0, r1;  // its rows on the layer
-  size_t hidden;  // where its rows' hidden runs start in `hidden`
   bool stamp;
   bool across;  // reaches past the layer's left or right edge
 };
-// Per row of a mark, the columns [s0, s1) that later marks replace.
+// Columns [s0, s1) of a row.
 struct Hidden {
   int s0, s1;
 };
+// The columns of layer row yy that mark `next` covers fully (none when next is null or misses the
+// row): whatever the mark before it lays there, `next` replaces. Only the next mark is asked: the
+// dabs of a stroke lie a quarter width apart, and the next one's full coverage reaches past the
+// end of the one before it wherever the one after that would, so asking further finds hardly
+// anything more and costs a walk over every mark's rows.
+inline Hidden replaced_by(const Local* next, int yy, int w) {
+  if (!next || yy < next->r0 || yy >= next->r1) return {0, 0};
+  const RowSpan& t = next->rows[yy - next->y];
+  return {std::max(next->x + t.full_first, 0), std::min(next->x + t.full_last, w)};
+}
 
 // lay_marks_form's drawing when dst is the only layer that shows (sole_layer): each mark row's
-// pieces (its span less what later marks replace) laid and composed at once, rows y0..y1 of the
-// batch. Returns the rectangle of the marks' spans.
-inline eng::RectI lay_compose_pieces(Layer& dst, const Local* ms, int count, const Hidden* hidden, int y0, int y1,
-                                     const ComposeInto& then) {
+// pieces (its span less what the next mark replaces) laid and composed at once, rows y0..y1 of the
+// batch: whatever a later mark changes of a piece, that mark's own pieces compose again (a pixel's
+// last change comes in the piece of the last mark that reaches it, which nothing later replaces).
+// Returns the rectangle of the marks' spans.
+inline eng::RectI lay_compose_pieces(Layer& dst, const Local* ms, int count, int y0, int y1, const ComposeInto& then) {
   const int w = dst.width;
   const ptrdiff_t stride = static_cast<ptrdiff_t>(w) * 4;
   uint8_t* const layer = dst.px.data();
@@ -301,7 +311,7 @@ inline eng::RectI lay_compose_pieces(Layer& dst, const Local* ms, int count, con
   bool stamped = false;
   for (int k = 0; k < count; ++k) {
     const Local m = ms[k];
-    const Hidden* mine = hidden + m.hidden;
+    const Local* next = k + 1 < count ? &ms[k + 1] : nullptr;
     int mx0 = w, mx1 = 0, my0 = m.r1, my1 = m.r0;
     for (int yy = m.r0; yy < m.r1; ++yy) {
       const RowSpan& s = m.rows[yy - m.y];
@@ -313,7 +323,7 @@ inline eng::RectI lay_compose_pieces(Layer& dst, const Local* ms, int count, con
       if (x1 <= x0) continue;
       mx0 = std::min(mx0, x0), mx1 = std::max(mx1, x1);
       my0 = std::min(my0, yy), my1 = yy + 1;
-      const Hidden hid = mine[yy - m.r0];
+      const Hidden hid = replaced_by(next, yy, w);
       const Pieces p = outside_wide(x0, x1, hid.s0, hid.s1);
       const ptrdiff_t at = yy * stride;
       const int bpp = m.stamp ? 4 : 1;
@@ -341,7 +351,7 @@ inline eng::RectI lay_compose_pieces(Layer& dst, const Local* ms, int count, con
 }
 
 // Each row of each mark is laid as its span says (rims blended, a long opaque middle copied),
-// less the columns that a later mark's full coverage will replace in that row: they need no
+// less the columns that the next mark's full coverage will replace in that row: they need no
 // drawing. Every other pixel is drawn once, in the marks' order, so the bytes are those of
 // drawing each mark whole in turn. Marks are drawn one after another, each whole, rather than
 // all marks of one row before the next row: overlapping marks then never read pixels whose
@@ -384,13 +394,11 @@ eng::RectI lay_marks_form(Layer& dst, const Mark* marks, int count, const Compos
     }
   };
   thread_local std::vector<Local> locals;
-  thread_local std::vector<Hidden> hidden;
   thread_local std::vector<Reach> reach;
   locals.resize(static_cast<size_t>(count));
   Local* ms = locals.data();
   const int w = dst.width;
   int y0 = dst.height, y1 = 0;
-  size_t rows_held = 0;
   for (int k = 0; k < count; ++k) {
     const Mark& m = marks[k];
     Local& l = ms[k];
@@ -405,49 +413,19 @@ eng::RectI lay_marks_form(Layer& dst, const Mark* marks, int count, const Compos
     l.r1 = std::min(l.y + l.h, dst.height);
     // Wholly beside the layer: no row of it is drawn.
     if (l.x >= w || l.x + l.w <= 0) l.r1 = l.r0;
-    l.hidden = rows_held;
     if (l.r1 <= l.r0) continue;
-    rows_held += static_cast<size_t>(l.r1 - l.r0);
     y0 = std::min(y0, l.r0);
     y1 = std::max(y1, l.r1);
   }
   if (y1 <= y0) return {};
-  hidden.resize(rows_held);
-  // (Composed piece by piece, the runs that changed are not kept.)
-  const bool fused = then && sole_layer(*then, dst);
-  if (!fused) {
-    reach.resize(static_cast<size_t>(y1 - y0));
-    for (Reach& r : reach) r.x0 = w, r.x1 = 0, r.runs = 0;  // the runs themselves are written before read
-  }
+  if (then && sole_layer(*then, dst)) return lay_compose_pieces(dst, ms, count, y0, y1, *then);
+  reach.resize(static_cast<size_t>(y1 - y0));
+  for (Reach& r : reach) r.x0 = w, r.x1 = 0, r.runs = 0;  // the runs themselves are written before read
 
-  // What later marks replace, row by row: walking the marks from the last, each row keeps a run
-  // that the marks after the current one replace, and every mark row takes the run as it stands.
-  thread_local std::vector<Hidden> later;
-  later.resize(static_cast<size_t>(y1 - y0));
-  for (Hidden& u : later) u.s0 = u.s1 = 0;
-  for (int k = count - 1; k >= 0; --k) {
-    const Local& m = ms[k];
-    Hidden* mine = hidden.data() + m.hidden;
-    for (int yy = m.r0; yy < m.r1; ++yy) {
-      Hidden& u = later[static_cast<size_t>(yy - y0)];
-      mine[yy - m.r0] = u;
-      const RowSpan& s = m.rows[yy - m.y];
-      const int f0 = std::max(m.x + s.full_first, 0), f1 = std::min(m.x + s.full_last, w);
-      if (f1 <= f0) continue;
-      if (u.s1 <= u.s0) u = {f0, f1};
-      else if (f0 <= u.s1 && f1 >= u.s0) u = {std::min(u.s0, f0), std::max(u.s1, f1)};
-      else if (f1 - f0 > u.s1 - u.s0) u = {f0, f1};
-    }
-  }
-
-  // While this layer is the only one that shows, each piece is composed as soon as it is laid:
-  // whatever a later mark changes of it, that mark's own pieces compose again (a pixel's last
-  // change comes in the piece of the last mark that reaches it, which nothing later replaces).
-  if (fused) return lay_compose_pieces(dst, ms, count, hidden.data(), y0, y1, *then);
   bool stamped = false;
   for (int k = 0; k < count; ++k) {
     const Local& m = ms[k];
-    const Hidden* mine = hidden.data() + m.hidden;
+    const Local* next = k + 1 < count ? &ms[k + 1] : nullptr;
     for (int yy = m.r0; yy < m.r1; ++yy) {
       const RowSpan& s = m.rows[yy - m.y];
       int x0 = m.x + s.first, x1 = m.x + s.last;
@@ -459,7 +437,7 @@ eng::RectI lay_marks_form(Layer& dst, const Mark* marks, int count, const Compos
       }
       if (x1 <= x0) continue;
       stamped |= m.stamp;
-      const Hidden hid = mine[yy - m.r0];
+      const Hidden hid = replaced_by(next, yy, w);
       const Pieces p = outside(x0, x1, hid.s0, hid.s1);
       uint8_t* row = dst.row(yy);
       // Only the pieces drawn here can change: the rest of the row is drawn by the later marks
