@@ -96,6 +96,26 @@ std::vector<RowSpan> pixel_spans(const uint8_t* rgba, int w, int h) {
       [&](int x, int y) { return at(x, y)[3] == 255; });
 }
 
+// Whether blending each of the n premultiplied pixels at px over the opaque pixel `core` gives
+// `core` (as over_row_portable would), and every opaque pixel among them is `core`.
+bool keeps(const uint8_t* core, const uint8_t* px, size_t n) {
+  for (size_t i = 0; i < n; ++i, px += 4) {
+    if (px[3] == 255 && std::memcmp(px, core, 4) != 0) return false;
+    for (int c = 0; c < 4; ++c)
+      if (static_cast<uint8_t>(px[c] + div255(core[c] * (255u - px[3]))) != core[c]) return false;
+  }
+  return true;
+}
+
+// Stamp::keeps_core of a stamp whose pixels are set.
+bool core_kept(const Stamp& s) {
+  const size_t n = static_cast<size_t>(s.width) * s.height;
+  const uint8_t* px = s.rgba.data();
+  for (size_t i = 0; i < n; ++i)
+    if (px[i * 4 + 3] == 255) return keeps(px + i * 4, px, n);
+  return false;  // no full coverage
+}
+
 // The padded copy of a w x h picture with `bpp` bytes a pixel (4 for stamps, 1 for coverage),
 // when it is narrow enough.
 Padded padded_rows(const std::vector<RowSpan>& rows, int w, int h, const uint8_t* px, int bpp) {
@@ -172,6 +192,10 @@ Stamp stamp_from_mask(const DabMask& mask, Rgba8 c) {
   // not scan the stamp again).
   s.rows = c.a == 255 ? mask.rows : pixel_spans(s.rgba.data(), s.width, s.height);
   s.padded = padded_rows(s.rows, s.width, s.height, s.rgba.data(), 4);
+  // Its pixels are the table's: asking the table is asking the stamp (the unused entries
+  // included, which can only say no where the stamp would say yes).
+  const uint8_t* full = reinterpret_cast<const uint8_t*>(&by_cover[255]);
+  s.keeps_core = full[3] == 255 && keeps(full, reinterpret_cast<const uint8_t*>(by_cover), 256);
   return s;
 }
 
@@ -183,6 +207,7 @@ Stamp stamp_from_premultiplied(int w, int h, const uint8_t* rgba) {
   s.rgba.assign(rgba, rgba + n * 4);
   s.rows = n ? pixel_spans(s.rgba.data(), s.width, s.height) : std::vector<RowSpan>(static_cast<size_t>(s.height));
   s.padded = padded_rows(s.rows, s.width, s.height, s.rgba.data(), 4);
+  s.keeps_core = core_kept(s);
   return s;
 }
 
@@ -427,7 +452,11 @@ inline bool lay_compose_rows(bool, uint8_t*, ptrdiff_t, const uint8_t*, int, int
 
 namespace avx2 {
 
-inline __m256i mul_div255(__m256i d, __m256i f) {
+// The steps every row loop is made of, and the per-piece loops of the large marks: always inlined
+// (a call per eight pixels would cost more than the step).
+#define NAIL_STEP inline __attribute__((always_inline))
+
+NAIL_STEP __m256i mul_div255(__m256i d, __m256i f) {
   const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(d, f), _mm256_set1_epi16(128));
   return _mm256_mulhi_epu16(t, _mm256_set1_epi16(257));
 }
@@ -435,7 +464,7 @@ inline __m256i mul_div255(__m256i d, __m256i f) {
 // d * f / 255 on every byte of eight pixels, f (at most 255) in both 16-bit halves of each
 // pixel's lane: the even bytes (r, b) and the odd ones (g, a) each worked out in 16-bit lanes in
 // place, masked and shifted rather than unpacked and packed, which keeps the shuffle units free.
-inline __m256i scale8(__m256i d, __m256i f) {
+NAIL_STEP __m256i scale8(__m256i d, __m256i f) {
   const __m256i even = _mm256_set1_epi16(0x00FF);
   const __m256i lo = mul_div255(_mm256_and_si256(d, even), f);
   const __m256i hi = mul_div255(_mm256_srli_epi16(d, 8), f);
@@ -444,33 +473,33 @@ inline __m256i scale8(__m256i d, __m256i f) {
 
 // dst * (255 - src.a) / 255 on all four bytes: each pixel's alpha byte put in both 16-bit halves
 // of its lane by one shuffle.
-inline __m256i under_src(__m256i d, __m256i s) {
+NAIL_STEP __m256i under_src(__m256i d, __m256i s) {
   const __m256i alpha = _mm256_setr_epi8(3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1,  //
                                          3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1);
   return scale8(d, _mm256_sub_epi16(_mm256_set1_epi16(255), _mm256_shuffle_epi8(s, alpha)));
 }
 
-inline __m256i load8(const uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
-inline void store8(uint8_t* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+NAIL_STEP __m256i load8(const uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+NAIL_STEP void store8(uint8_t* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
 
-inline __m256i over8(__m256i d, __m256i s) { return _mm256_add_epi8(s, under_src(d, s)); }
+NAIL_STEP __m256i over8(__m256i d, __m256i s) { return _mm256_add_epi8(s, under_src(d, s)); }
 
 // The bytes of d that composing keeps: its alpha byte, and the whole pixel where that alpha is 0.
-inline __m256i kept8(__m256i d) {
+NAIL_STEP __m256i kept8(__m256i d) {
   const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
   return _mm256_or_si256(_mm256_cmpeq_epi32(_mm256_and_si256(d, alpha), _mm256_setzero_si256()), alpha);
 }
 // d atop an opaque s: s's colour where d shows.
-inline __m256i atop8_opaque(__m256i d, __m256i s) { return _mm256_blendv_epi8(s, d, kept8(d)); }
+NAIL_STEP __m256i atop8_opaque(__m256i d, __m256i s) { return _mm256_blendv_epi8(s, d, kept8(d)); }
 
-inline __m256i atop8(__m256i d, __m256i s) {
+NAIL_STEP __m256i atop8(__m256i d, __m256i s) {
   if (_mm256_testc_si256(s, _mm256_set1_epi32(static_cast<int>(0xFF000000u)))) return atop8_opaque(d, s);
   if (_mm256_testz_si256(s, s)) return d;
   return _mm256_blendv_epi8(over8(d, s), d, kept8(d));
 }
 
 // Eight cover bytes from p.
-inline __m256i erase8(__m256i d, const uint8_t* p) {
+NAIL_STEP __m256i erase8(__m256i d, const uint8_t* p) {
   const __m128i c8 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
   const __m128i c16 = _mm_unpacklo_epi8(c8, c8);
   const __m256i c = _mm256_set_m128i(_mm_unpackhi_epi16(c16, c16), _mm_unpacklo_epi16(c16, c16));
@@ -498,7 +527,7 @@ inline bool over_run(uint8_t* __restrict dst, const uint8_t* __restrict src, int
 // A run ends with a step over its last eight pixels, worked out before anything is written: where
 // it overlaps the step before, both give the same bytes, so no masked or narrower step is needed
 // (masked stores are slow on some CPUs). Four to seven pixels go the same way four at a time.
-inline __m256i paint8(__m256i d, __m256i s) {
+NAIL_STEP __m256i paint8(__m256i d, __m256i s) {
   return _mm256_testc_si256(s, _mm256_set1_epi32(static_cast<int>(0xFF000000u))) ? s : over8(d, s);
 }
 inline bool paint_run(uint8_t* __restrict dst, const uint8_t* __restrict src, int n) {
@@ -557,7 +586,7 @@ inline bool erase_run(uint8_t* __restrict dst, const uint8_t* __restrict cover, 
 }
 // atop8 without its shortcuts: an opaque source blends to itself and an empty one to dst, so
 // over8 gives the same bytes, and short runs of mixed pixels mispredict the tests.
-inline __m256i atop8_flat(__m256i d, __m256i s) { return _mm256_blendv_epi8(over8(d, s), d, kept8(d)); }
+NAIL_STEP __m256i atop8_flat(__m256i d, __m256i s) { return _mm256_blendv_epi8(over8(d, s), d, kept8(d)); }
 // Eight pixels a step, the whole chain of layers in registers; the last step ends at n and may
 // overlap the one before, which is harmless as each step reads only the starting picture and the
 // layers.
@@ -583,7 +612,7 @@ inline void compose_steps(const uint8_t* base, const uint8_t* const* src, int la
 // step goes on from its register into the picture; an opaque step is copied and takes the
 // picture's alpha bytes by one blend. Eight pixels or more, ending with an overlapping step as
 // paint_run does; shorter pieces are left to the caller.
-inline bool paint_compose_run(uint8_t* __restrict dst, const uint8_t* __restrict src, int n, const uint8_t* base, uint8_t* out) {
+NAIL_STEP bool paint_compose_run(uint8_t* __restrict dst, const uint8_t* __restrict src, int n, const uint8_t* base, uint8_t* out) {
   if (n < 8) return false;
   const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
   auto composed = [&](int i, __m256i v, bool opaque) {
@@ -605,7 +634,7 @@ inline bool paint_compose_run(uint8_t* __restrict dst, const uint8_t* __restrict
   store8(out + e, composed(e, ve, oe));
   return true;
 }
-inline bool erase_compose_run(uint8_t* __restrict dst, const uint8_t* __restrict cover, int n, const uint8_t* base, uint8_t* out) {
+NAIL_STEP bool erase_compose_run(uint8_t* __restrict dst, const uint8_t* __restrict cover, int n, const uint8_t* base, uint8_t* out) {
   if (n < 8) return false;
   // Where the paint is gone the picture is the starting picture's pixels.
   auto composed = [&](int i, __m256i v) {
@@ -674,6 +703,7 @@ inline bool one_layer_rows(const uint8_t* base, const uint8_t* src, uint8_t* out
 }
 #include "nailart/canvas_kernels.inl"
 
+#undef NAIL_STEP
 }  // namespace avx2
 
 #if defined(__clang__)

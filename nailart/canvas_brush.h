@@ -80,6 +80,10 @@ struct Stamp {
   std::vector<uint8_t> rgba;  // premultiplied
   std::vector<RowSpan> rows;  // height
   Padded padded;              // the pixels, when the stamp is small
+  // Whether every fully covering pixel is one opaque colour, and blending any pixel of the stamp
+  // over that colour gives the colour again (a dab of opaque paint): a mark laid on the full
+  // coverage of the same stamp just before it changes nothing there.
+  bool keeps_core = false;
   bool empty() const { return width <= 0 || height <= 0; }
 };
 

@@ -280,6 +280,7 @@ struct Local {
   int r0, r1;  // its rows on the layer
   bool stamp;
   bool across;  // reaches past the layer's left or right edge
+  bool keeps;   // a stamp that leaves its full coverage as it is when laid on it (Stamp::keeps_core)
 };
 // Columns [s0, s1) of a row.
 struct Hidden {
@@ -296,6 +297,117 @@ inline Hidden replaced_by(const Local* next, int yy, int w) {
   return {std::max(next->x + t.full_first, 0), std::min(next->x + t.full_last, w)};
 }
 
+// A piece of fewer than eight pixels, for lay_compose_mark: laid, then composed.
+[[gnu::noinline]] void lay_compose_short(bool stamp, uint8_t* d, const uint8_t* from, int n, const uint8_t* b, uint8_t* o) {
+  if (stamp) (void)paint_run(d, from, n);
+  else (void)erase_run(d, from, n);
+  const uint8_t* laid = d;
+  compose_steps(b, &laid, 1, o, nullptr, n);
+}
+
+// The bounds (x0, x1, y0, y1) of rows [0, n) of spans, clipped to columns [c0, c1); x1 <= x0 when
+// all are empty.
+inline void span_bounds(const RowSpan* spans, int n, int c0, int c1, int* out) {
+  int x0 = INT32_MAX, x1 = INT32_MIN, y0 = 0, y1 = 0;
+  for (int i = 0; i < n; ++i) {
+    const int a = std::max(spans[i].first, c0), e = std::min(spans[i].last, c1);
+    if (e <= a) continue;
+    x0 = std::min(x0, a), x1 = std::max(x1, e);
+    if (y1 == 0) y0 = i;
+    y1 = i + 1;
+  }
+  out[0] = x0, out[1] = x1, out[2] = y0, out[3] = y1;
+}
+
+// The mark before `m` when what it leaves on its full coverage is what `m` leaves there too
+// (erasing over erased pixels, or the same dab of opaque paint again), else null.
+inline const Local* kept_under(const Local* ms, int k) {
+  if (k == 0) return nullptr;
+  const Local& prev = ms[k - 1];
+  const Local& m = ms[k];
+  return prev.stamp == m.stamp && (!m.stamp || (prev.px == m.px && m.keeps)) ? &prev : nullptr;
+}
+
+// One mark of lay_compose_pieces, worked in the mark's own columns: its spans clipped to the
+// layer's columns [0, w), less what `next` (or null) replaces, and less each rim that lies wholly
+// on the full coverage of `under` (kept_under, or null): under laid all of that but what this
+// mark's own full coverage replaces, and this mark leaves it as it is (a rim so left out is taken
+// back in as far as needed to keep a piece of eight pixels, which changes nothing either).
+// `layer`, `base` and `out` are the pictures' first bytes, rows `stride` bytes long. `bounds`
+// (x0, x1, y0, y1 in the mark's own pixels) are its spans', when known for its rows and columns.
+// Widens `r` (x0, x1, y0, y1) by the mark's spans; answers whether it has any.
+template <bool Stamp>
+inline bool lay_compose_mark(const Local& m, const Local* next, const Local* under, uint8_t* layer, const uint8_t* base,
+                             uint8_t* out, ptrdiff_t stride, int w, const int* bounds, int* r) {
+  constexpr int bpp = Stamp ? 4 : 1;
+  const ptrdiff_t src_stride = static_cast<ptrdiff_t>(m.w) * bpp, at0 = m.r0 * stride + static_cast<ptrdiff_t>(m.x) * 4;
+  const int c0 = std::max(0, -m.x), c1 = std::min(m.w, w - m.x);  // the layer's columns
+  const RowSpan* spans = m.rows + (m.r0 - m.y);
+  int own[4];
+  if (!bounds) {
+    span_bounds(spans, m.r1 - m.r0, c0, c1, own);
+    own[2] += m.r0 - m.y, own[3] += m.r0 - m.y;
+    bounds = own;
+  }
+  if (bounds[1] <= bounds[0]) return false;
+  r[0] = std::min(r[0], m.x + bounds[0]), r[1] = std::max(r[1], m.x + bounds[1]);
+  r[2] = std::min(r[2], m.y + bounds[2]), r[3] = std::max(r[3], m.y + bounds[3]);
+  const uint8_t* src = m.px + static_cast<ptrdiff_t>(m.r0 - m.y) * src_stride;
+  uint8_t* d = layer + at0;
+  const uint8_t* b = base + at0;
+  uint8_t* o = out + at0;
+  // Columns [a, a + n) of the row at d, b, o and src.
+  auto lay = [&](int a, int n) __attribute__((always_inline)) {
+    const ptrdiff_t px = static_cast<ptrdiff_t>(a) * 4;
+    if (!(Stamp ? paint_compose_run(d + px, src + a * bpp, n, b + px, o + px)
+                : erase_compose_run(d + px, src + a * bpp, n, b + px, o + px)))
+      lay_compose_short(Stamp, d + px, src + a * bpp, n, b + px, o + px);
+  };
+  // The rows a neighbour shares with this mark; its spans there, and its columns in this mark's.
+  struct Near {
+    int r0 = 0, r1 = 0, dx = 0;
+    const RowSpan* at = nullptr;
+  };
+  auto near = [&](const Local* o) {
+    Near n;
+    if (!o) return n;
+    n.r0 = std::clamp(o->r0, m.r0, m.r1), n.r1 = std::clamp(o->r1, n.r0, m.r1);
+    n.dx = o->x - m.x;
+    n.at = o->rows + (n.r0 - o->y);
+    return n;
+  };
+  const Near nx = near(next), un = near(under);
+  for (int yy = m.r0; yy < m.r1; ++yy, ++spans, src += src_stride, d += stride, b += stride, o += stride) {
+    const RowSpan& s = *spans;
+    const int x0 = std::max(s.first, c0), x1 = std::min(s.last, c1);
+    int a = x0, e = x1;
+    if (yy >= un.r0 && yy < un.r1) {
+      const RowSpan& u = un.at[yy - un.r0];
+      const int f0 = u.full_first + un.dx, f1 = u.full_last + un.dx;
+      if (f1 > f0) {
+        const int m0 = std::max(s.full_first, x0), m1 = std::min(s.full_last, x1);
+        if (m1 > m0) {
+          a = f0 <= a && f1 >= m0 ? m0 : a;
+          e = f0 <= m1 && f1 >= e ? m1 : e;
+          if (e - a < 8) a = std::max(x0, e - 8), e = std::min(x1, a + 8);
+        } else if (f0 <= a && f1 >= e) {
+          continue;  // all rim, and all on under's full coverage
+        }
+      }
+    }
+    if (e <= a) continue;
+    if (yy < nx.r0 || yy >= nx.r1) {
+      lay(a, e - a);
+      continue;
+    }
+    const RowSpan& t = nx.at[yy - nx.r0];
+    const Pieces p = outside_wide(a, e, t.full_first + nx.dx, t.full_last + nx.dx);
+    lay(p.a0, p.a1 - p.a0);
+    if (p.b1 > p.b0) lay(p.b0, p.b1 - p.b0);
+  }
+  return true;
+}
+
 // lay_marks_form's drawing when dst is the only layer that shows (sole_layer): each mark row's
 // pieces (its span less what the next mark replaces) laid and composed at once, rows y0..y1 of the
 // batch: whatever a later mark changes of a piece, that mark's own pieces compose again (a pixel's
@@ -309,41 +421,19 @@ inline eng::RectI lay_compose_pieces(Layer& dst, const Local* ms, int count, int
   uint8_t* const out = then.out->rgba.data();
   int tx0 = w, tx1 = 0, ty0 = y1, ty1 = y0;
   bool stamped = false;
+  // The spans' bounds of the picture last met, for its marks that lie wholly on the layer.
+  const RowSpan* known = nullptr;
+  int known_bounds[4];
   for (int k = 0; k < count; ++k) {
-    const Local m = ms[k];
+    const Local& m = ms[k];
     const Local* next = k + 1 < count ? &ms[k + 1] : nullptr;
-    int mx0 = w, mx1 = 0, my0 = m.r1, my1 = m.r0;
-    for (int yy = m.r0; yy < m.r1; ++yy) {
-      const RowSpan& s = m.rows[yy - m.y];
-      int x0 = m.x + s.first, x1 = m.x + s.last;
-      if (m.across) {
-        x0 = std::max(x0, 0);
-        x1 = std::min(x1, w);
-      }
-      if (x1 <= x0) continue;
-      mx0 = std::min(mx0, x0), mx1 = std::max(mx1, x1);
-      my0 = std::min(my0, yy), my1 = yy + 1;
-      const Hidden hid = replaced_by(next, yy, w);
-      const Pieces p = outside_wide(x0, x1, hid.s0, hid.s1);
-      const ptrdiff_t at = yy * stride;
-      const int bpp = m.stamp ? 4 : 1;
-      const uint8_t* src = m.px + (static_cast<ptrdiff_t>(yy - m.y) * m.w - m.x) * bpp;
-      for (int piece = 0; piece < 2; ++piece) {
-        const int a = piece ? p.b0 : p.a0, n = (piece ? p.b1 : p.a1) - a;
-        if (n <= 0) continue;
-        uint8_t* d = layer + at + static_cast<ptrdiff_t>(a) * 4;
-        const uint8_t* from = src + static_cast<ptrdiff_t>(a) * bpp;
-        const uint8_t* b = base + at + static_cast<ptrdiff_t>(a) * 4;
-        uint8_t* o = out + at + static_cast<ptrdiff_t>(a) * 4;
-        if (m.stamp ? paint_compose_run(d, from, n, b, o) : erase_compose_run(d, from, n, b, o)) continue;
-        if (m.stamp) (void)paint_run(d, from, n);
-        else (void)erase_run(d, from, n);
-        const uint8_t* laid = d;
-        compose_steps(b, &laid, 1, o, nullptr, n);
-      }
-    }
-    stamped |= m.stamp && mx1 > mx0;
-    if (mx1 > mx0) tx0 = std::min(tx0, mx0), tx1 = std::max(tx1, mx1), ty0 = std::min(ty0, my0), ty1 = std::max(ty1, my1);
+    const bool whole = !m.across && m.r0 == m.y && m.r1 == m.y + m.h;
+    if (whole && known != m.rows) span_bounds(m.rows, m.h, 0, m.w, known_bounds), known = m.rows;
+    int r[4] = {tx0, tx1, ty0, ty1};
+    const int* bounds = whole ? known_bounds : nullptr;
+    if (!m.stamp) (void)lay_compose_mark<false>(m, next, kept_under(ms, k), layer, base, out, stride, w, bounds, r);
+    else stamped |= lay_compose_mark<true>(m, next, kept_under(ms, k), layer, base, out, stride, w, bounds, r);
+    tx0 = r[0], tx1 = r[1], ty0 = r[2], ty1 = r[3];
   }
   if (stamped) dst.used = true;
   if (tx1 <= tx0) return {};
@@ -409,6 +499,7 @@ eng::RectI lay_marks_form(Layer& dst, const Mark* marks, int count, const Compos
     l.w = l.stamp ? m.stamp->width : m.erased->size;
     l.h = l.stamp ? m.stamp->height : m.erased->size;
     l.across = l.x < 0 || l.x + l.w > dst.width;
+    l.keeps = l.stamp && m.stamp->keeps_core;
     l.r0 = std::max(l.y, 0);
     l.r1 = std::min(l.y + l.h, dst.height);
     // Wholly beside the layer: no row of it is drawn.

@@ -157,6 +157,18 @@ void expect_changes_inside(const Layer& before, const Layer& after, eng::RectI r
     }
 }
 
+// The dab's coverage over stripes of two colours, three columns each: with opaque paint, a stamp
+// whose full coverage is not one colour.
+Stamp stripes_of(const Stamp& dab) {
+  Bytes px = dab.rgba;
+  for (size_t i = 0; i < px.size() / 4; ++i)
+    if (i % static_cast<size_t>(dab.width) / 3 % 2) {
+      const uint8_t a = px[i * 4 + 3];
+      px[i * 4] = a, px[i * 4 + 1] = static_cast<uint8_t>(a / 2), px[i * 4 + 2] = 0;
+    }
+  return stamp_from_premultiplied(dab.width, dab.height, px.data());
+}
+
 // A white four-pointed star `side` pixels across: alpha_of(v, r) gives each pixel's alpha from its
 // star distance v (1 on the outline) and its distance r from the centre (1 at the side's middle).
 template <class Alpha>
@@ -220,6 +232,34 @@ eng::Image reference_compose(const eng::Image& base, const Layer& l, const Layer
 // plain loop over every pixel: dab sizes from a pixel to the widest brush, strokes inside and
 // across every edge, opaque and translucent paint, glitter stars on top, and the eraser. The
 // picture composed along the way must be the whole composition of the final layer.
+// A mark laid on the full coverage of the same stamp just before it leaves it as it is only for a
+// stamp whose full coverage is one opaque colour that every pixel of it blends back to.
+TEST(CanvasKernels, OnlyAStampOfOneOpaqueColourKeepsItsFullCoverage) {
+  const DabMask mask = make_dab_mask(20);
+  const Stamp opaque = stamp_from_mask(mask, {200, 60, 120, 255}), translucent = stamp_from_mask(mask, {200, 60, 120, 254});
+  const Premul star = star_picture(21, [](float v, float) { return v <= 0.8f ? 255 : v <= 1 ? static_cast<int>((1 - v) * 1275) : 0; });
+  // A premultiplied pixel that is not what its colour gives under the star's coverage.
+  Premul odd = star;
+  const size_t rim = [&] {
+    for (size_t i = 0; i < odd.rgba.size() / 4; ++i)
+      if (odd.rgba[i * 4 + 3] > 0 && odd.rgba[i * 4 + 3] < 200) return i;
+    return size_t{0};
+  }();
+  odd.rgba[rim * 4] = 0;
+  const struct {
+    const char* what;
+    Stamp stamp;
+    bool keeps;
+  } cases[] = {
+      {"a dab of opaque paint", opaque, true},
+      {"a dab of translucent paint (nothing fully covered)", translucent, false},
+      {"the dab over two colours of stripes", stripes_of(opaque), false},
+      {"a white star", stamp_from_premultiplied(star.width, star.height, star.rgba.data()), true},
+      {"the star with one rim pixel darker than white gives", stamp_from_premultiplied(odd.width, odd.height, odd.rgba.data()), false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.stamp.keeps_core, c.keeps) << c.what;
+}
+
 TEST(CanvasKernels, MarksLaidTogetherInEveryFormGiveEachMarkInTurn) {
   std::mt19937 g(27);
   const int w = 90, h = 70;
@@ -249,10 +289,12 @@ TEST(CanvasKernels, MarksLaidTogetherInEveryFormGiveEachMarkInTurn) {
   for (float diameter : {0.5f, 1.f, 3.f, 10.f, 20.f, 37.f, 60.f, 80.f})
     for (const Rgba8 colour : {Rgba8{200, 60, 120, 255}, Rgba8{30, 200, 90, 140}})
       for (const Stroke& st : strokes)
-        for (int kind = 0; kind < 6; ++kind) {  // brush, brush with stars, eraser, brush with small stars,
-                                                 // spray dots scattered apart or over each other
+        for (int kind = 0; kind < 7; ++kind) {  // brush, brush with stars, eraser, brush with small stars,
+                                                 // spray dots scattered apart or over each other, a
+                                                 // striped dab (no one colour that laying keeps)
           const DabMask mask = make_dab_mask(diameter);
           const Stamp dab = stamp_from_mask(mask, colour);
+          const Stamp striped = kind == 6 ? stripes_of(dab) : Stamp{};
           std::vector<Mark> marks;
           if (kind >= 4) {
             const int spread = kind == 4 ? 90 : 20;
@@ -260,11 +302,11 @@ TEST(CanvasKernels, MarksLaidTogetherInEveryFormGiveEachMarkInTurn) {
               marks.push_back({&dab, nullptr, static_cast<int>(g() % spread) - 6, static_cast<int>(g() % (spread * h / w)) - 6});
           }
           const float len = std::hypot(st.x1 - st.x0, st.y1 - st.y0), step = std::max(1.f, diameter / 4);
-          for (float t = 0; kind < 4 && t <= len; t += step) {
+          for (float t = 0; (kind < 4 || kind == 6) && t <= len; t += step) {
             const float cx = st.x0 + (st.x1 - st.x0) * t / std::max(len, 1.f), cy = st.y0 + (st.y1 - st.y0) * t / std::max(len, 1.f);
             const int x = static_cast<int>(std::floor(cx - mask.size / 2.f + 0.5f));
             const int y = static_cast<int>(std::floor(cy - mask.size / 2.f + 0.5f));
-            marks.push_back(kind == 2 ? Mark{nullptr, &mask, x, y} : Mark{&dab, nullptr, x, y});
+            marks.push_back(kind == 2 ? Mark{nullptr, &mask, x, y} : Mark{kind == 6 ? &striped : &dab, nullptr, x, y});
             if (kind == 1 && marks.size() % 3 == 0)
               marks.push_back({&star_stamp, nullptr, static_cast<int>(cx) - 12, static_cast<int>(cy) - 6});
             if (kind == 3 && marks.size() % 3 == 0)
