@@ -590,7 +590,7 @@ NAIL_STEP __m256i atop8_flat(__m256i d, __m256i s) { return _mm256_blendv_epi8(o
 // Eight pixels a step, the whole chain of layers in registers; the last step ends at n and may
 // overlap the one before, which is harmless as each step reads only the starting picture and the
 // layers.
-inline void compose_steps(const uint8_t* base, const uint8_t* const* src, int layers, uint8_t* out, uint8_t* copy, int n) {
+NAIL_STEP void compose_steps(const uint8_t* base, const uint8_t* const* src, int layers, uint8_t* out, uint8_t* copy, int n) {
   if (n < 8) return sse2::compose_steps(base, src, layers, out, copy, n);
   const int e = (n - 8) * 4;
   if (layers == 1 && !copy) {  // the canvas's usual case: paint alone
