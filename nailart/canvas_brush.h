@@ -113,8 +113,10 @@ struct Mark {
   int x = 0, y = 0;
 };
 // Lays the marks in order: the same bytes as blend_stamp / erase_mask on each in turn. Marks of
-// pictures wider than Padded::kUpTo skip drawing what a later mark's full coverage replaces
-// anyway; a batch of small ones lays each padded row whole. Returns the union of
+// pictures wider than Padded::kUpTo skip drawing what the next mark's full coverage replaces
+// anyway and, while composing into a picture where only this layer shows, a rim that lies wholly
+// on the full coverage of the same dab of opaque paint (or eraser) just before (Stamp::keeps_core);
+// a batch of small ones lays each padded row whole. Returns the union of
 // the rectangles those calls would return. `then`, when given, composes (as compose() would) the
 // pixels whose bytes changed, row by row as they are laid; small marks are composed by whole
 // padded rows, and the rectangle returned then also holds every pixel of `out` written.
