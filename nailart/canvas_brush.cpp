@@ -101,8 +101,10 @@ std::vector<RowSpan> pixel_spans(const uint8_t* rgba, int w, int h) {
 bool keeps(const uint8_t* core, const uint8_t* px, size_t n) {
   for (size_t i = 0; i < n; ++i, px += 4) {
     if (px[3] == 255 && std::memcmp(px, core, 4) != 0) return false;
-    for (int c = 0; c < 4; ++c)
-      if (static_cast<uint8_t>(px[c] + div255(core[c] * (255u - px[3]))) != core[c]) return false;
+    uint8_t laid[4];
+    std::memcpy(laid, core, 4);
+    over_row_portable(laid, px, 1);
+    if (std::memcmp(laid, core, 4) != 0) return false;
   }
   return true;
 }
