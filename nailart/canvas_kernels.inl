@@ -373,7 +373,8 @@ inline bool lay_compose_mark(const Local& m, const Local* next, const Local* und
     if (!o) return n;
     n.r0 = std::clamp(o->r0, m.r0, m.r1), n.r1 = std::clamp(o->r1, n.r0, m.r1);
     n.dx = o->x - m.x;
-    n.at = o->rows + (n.r0 - o->y);
+    // (Held within its spans when it shares no row, and then never read.)
+    n.at = o->rows + std::clamp(n.r0 - o->y, 0, o->h);
     return n;
   };
   const Near nx = near(next), un = near(under);
