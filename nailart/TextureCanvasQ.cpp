@@ -4,6 +4,7 @@
 #include "nailart/TextureCanvasQ.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -40,12 +41,13 @@ Turn turn(uint32_t turn) {
   const float a2 = a * a;
   const float s = a * (1 + a2 * (-1.f / 6 + a2 * (1.f / 120 + a2 * (-1.f / 5040 + a2 * (1.f / 362880)))));
   const float c = 1 + a2 * (-0.5f + a2 * (1.f / 24 + a2 * (-1.f / 720 + a2 * (1.f / 40320))));
-  switch ((turn >> 22) & 3) {
-    case 0: return {c, s};
-    case 1: return {-s, c};
-    case 2: return {-c, -s};
-    default: return {s, -c};
-  }
+  // The quarter turn without a branch (the turns are random, so a branch would be guessed wrong
+  // three times in four): odd quarters swap the two, and each sign comes from the quarter's bits.
+  const uint32_t q = (turn >> 22) & 3;
+  const bool odd = q & 1;
+  const uint32_t x = std::bit_cast<uint32_t>(odd ? s : c) ^ (((q ^ (q >> 1)) & 1) << 31);
+  const uint32_t y = std::bit_cast<uint32_t>(odd ? c : s) ^ ((q >> 1) << 31);
+  return {std::bit_cast<float>(x), std::bit_cast<float>(y)};
 }
 
 uint8_t to_byte(float v) {

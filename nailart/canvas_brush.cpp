@@ -612,14 +612,15 @@ NAIL_STEP void compose_steps(const uint8_t* base, const uint8_t* const* src, int
 }
 // A piece of a mark's row laid and composed at once, the layer being the only one that shows: each
 // step goes on from its register into the picture; an opaque step is copied and takes the
-// picture's alpha bytes by one blend. Eight pixels or more, ending with an overlapping step as
+// picture's alpha bytes by one blend, and so does a step that comes out opaque (paint laid on
+// paint). Eight pixels or more, ending with an overlapping step as
 // paint_run does; shorter pieces are left to the caller.
 NAIL_STEP bool paint_compose_run(uint8_t* __restrict dst, const uint8_t* __restrict src, int n, const uint8_t* base, uint8_t* out) {
   if (n < 8) return false;
   const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
   auto composed = [&](int i, __m256i v, bool opaque) {
     const __m256i b = load8(base + i);
-    return opaque ? atop8_opaque(b, v) : atop8_flat(b, v);
+    return opaque || _mm256_testc_si256(v, alpha) ? atop8_opaque(b, v) : atop8_flat(b, v);
   };
   const int e = (n - 8) * 4;
   const __m256i se = load8(src + e);
@@ -665,18 +666,23 @@ inline bool lay_steps(uint8_t* __restrict dst, ptrdiff_t stride, const uint8_t* 
   __m256i diff = _mm256_setzero_si256();
   const ptrdiff_t src_stride = static_cast<ptrdiff_t>(n) * (Stamp ? 4 : 1);
   auto lay = [&](int i, __m256i d) { return Stamp ? over8(d, load8(src + i * 4)) : erase8(d, src + i); };
+  // A pixel the layer covers fully shows as it is: only its alpha comes from the picture.
+  auto composed = [&](int i, __m256i v) {
+    const __m256i b = load8(base + i);
+    return _mm256_testc_si256(v, _mm256_set1_epi32(static_cast<int>(0xFF000000u))) ? atop8_opaque(b, v) : atop8_flat(b, v);
+  };
   for (int r = 0; r < rows; ++r, dst += stride, src += src_stride, steps += 2) {
     const int first = steps[0], last = steps[1];
     const __m256i de = load8(dst + last * 4), ve = lay(last, de);
     for (int i = first; i < last; i += 8) {
       const __m256i d = load8(dst + i * 4), v = lay(i, d);
       store8(dst + i * 4, v);
-      if (Compose) store8(out + i * 4, atop8_flat(load8(base + i * 4), v));
+      if (Compose) store8(out + i * 4, composed(i * 4, v));
       diff = _mm256_or_si256(diff, _mm256_xor_si256(v, d));
     }
     store8(dst + last * 4, ve);
     if (Compose) {
-      store8(out + last * 4, atop8_flat(load8(base + last * 4), ve));
+      store8(out + last * 4, composed(last * 4, ve));
       base += stride, out += stride;
     }
     diff = _mm256_or_si256(diff, _mm256_xor_si256(ve, de));

@@ -185,10 +185,11 @@ eng::RectI lay_small_marks(Layer& dst, const Mark* marks, int count, const Compo
   const ptrdiff_t stride = static_cast<ptrdiff_t>(w) * 4;
   int rx0 = w, rx1 = 0, ry0 = h, ry1 = 0;  // the rectangle reported
   bool stamped = false;
-  // While this layer is the only one that shows and the pictures share its rows, a mark that meets
-  // neither the one before it nor the one after (a spray dot) is composed as it is laid, row by row
-  // (composing a pixel again later gives it the same bytes). Marks that meet wait and are composed
-  // together.
+  // While this layer is the only one that shows and the pictures share its rows, a mark that does
+  // not meet the one before it (a spray dot) is composed as it is laid, row by row (composing a
+  // pixel again later gives it the same bytes); the first of a batch only when it does not meet the
+  // next either. Marks that meet the one before wait and are composed together (the dabs of a
+  // stroke), so their pixels are composed once.
   const bool alone = then && sole_layer(*then, dst);
   eng::RectI before;  // the mark before, laid
   for (int k = 0; k < count; ++k) {
@@ -202,7 +203,7 @@ eng::RectI lay_small_marks(Layer& dst, const Mark* marks, int count, const Compo
       auto meets = [&](const eng::RectI& o) {
         return !o.empty() && x0 <= o.x + o.w && x1 >= o.x && top <= o.y + o.h && bottom >= o.y;
       };
-      const bool lone = alone && !meets(before) && (k + 1 == count || !meets(padded_rect(marks[k + 1])));
+      const bool lone = alone && !meets(before) && (!before.empty() || k + 1 == count || !meets(padded_rect(marks[k + 1])));
       before = {x0, top, x1 - x0, bottom - top};
       if (lone) {
         lay_compose(m.stamp != nullptr, d, stride, p.px.data(), p.width, bottom - top, p.steps.data(), then->base->at(x, top),
