@@ -309,7 +309,7 @@ void TextureCanvasQ::mark_start(eng::Vec2 p) {
   dab(p);
 }
 
-void TextureCanvasQ::mark_pieces(const std::vector<eng::Vec2>& line, bool stroke_ends) {
+void TextureCanvasQ::mark_pieces(std::span<const eng::Vec2> line, bool stroke_ends) {
   if (tool_ != Tool::Eraser && spray_) {
     // A held finger keeps spraying: a frame that reached no burst along the path sprays where it is.
     bool sprayed = false;

@@ -148,7 +148,7 @@ class TextureCanvasQ {
 
   // Marks of the current tool at p, and along the pieces the stroke just made.
   void mark_start(eng::Vec2 p);
-  void mark_pieces(const std::vector<eng::Vec2>& line, bool stroke_ends);
+  void mark_pieces(std::span<const eng::Vec2> line, bool stroke_ends);
   // What a dab of the current tool and width lays: looked up once for a run of dabs.
   struct DabForm {
     const nailcanvas::Stamp* stamp;    // the brush's, or

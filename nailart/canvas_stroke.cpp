@@ -27,11 +27,11 @@ void StrokePath::begin(eng::Vec2 p) {
   active_ = true;
   touches_[0] = p;
   touch_count_ = 1;
-  pieces_.clear();
+  count_ = 0;
 }
 
 void StrokePath::add(eng::Vec2 p) {
-  pieces_.clear();
+  count_ = 0;
   if (!active_) return begin(p);
   if ((p - touches_[touch_count_ - 1]).length() < kSamePlace) return;
   if (touch_count_ == 4) {
@@ -47,7 +47,7 @@ void StrokePath::add(eng::Vec2 p) {
 
 void StrokePath::finish(eng::Vec2 p) {
   if (!active_) {
-    pieces_.clear();
+    count_ = 0;
     return;
   }
   add(p);  // draws the stretch before p, if p moved
@@ -66,12 +66,13 @@ void StrokePath::segment(eng::Vec2 p0, eng::Vec2 p1, eng::Vec2 p2, eng::Vec2 p3)
   const float t0 = 0, t1 = t0 + knot((p1 - p0).length()), t2 = t1 + knot(chord), t3 = t2 + knot((p3 - p2).length());
   // Pieces of about two pixels: finer than any dab spacing, so marks sit on the curve.
   const int n = std::clamp(static_cast<int>(std::ceil(chord * 1.25f / 2.f)), 1, 4096);
-  if (pieces_.empty()) pieces_.push_back(p1);
-  // Room for the n new points and the three a last step of four may write past them; the points
-  // are written in place and the room cut back to them at the end.
-  const size_t first = pieces_.size();
-  pieces_.resize(first + n + 3);
-  eng::Vec2* out = pieces_.data() + first - 1;  // out[i] is the segment's point i
+  // Room for the first point, the n new ones and the three a last step of four may write past
+  // them.
+  const size_t need = std::max<size_t>(count_, 1) + static_cast<size_t>(n) + 3;
+  if (points_.size() < need) points_.resize(std::max(need, points_.size() * 2));
+  if (count_ == 0) points_[count_++] = p1;
+  const size_t first = count_;
+  eng::Vec2* out = points_.data() + first - 1;  // out[i] is the segment's point i
   // Every division of the curve's blends is by a knot interval fixed for the segment: each is a
   // multiplication by that interval's reciprocal, worked out once here.
   const float step = (t2 - t1) / static_cast<float>(n);
@@ -123,7 +124,7 @@ void StrokePath::segment(eng::Vec2 p0, eng::Vec2 p1, eng::Vec2 p2, eng::Vec2 p3)
     out[i] = b1 * ((t2 - t) * r21) + b2 * ((t - t1) * r21);
   }
   out[n] = p2;
-  pieces_.resize(first + n);
+  count_ = first + n;
 }
 
 }  // namespace nailcanvas

@@ -6,6 +6,8 @@
 // Canvas pixels throughout; leans on eng::Vec2 only.
 #pragma once
 #include <algorithm>
+#include <cstddef>
+#include <span>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -24,18 +26,21 @@ class StrokePath {
 
   bool active() const { return active_; }
   // Points of the pieces made by the last call: a polyline, empty or of two points or more.
-  const std::vector<eng::Vec2>& pieces() const { return pieces_; }
+  std::span<const eng::Vec2> pieces() const { return {points_.data(), count_}; }
   // The latest touch.
   eng::Vec2 last_touch() const { return touch_count_ == 0 ? eng::Vec2{} : touches_[touch_count_ - 1]; }
 
  private:
-  // Appends the curve from b to c, with a before b and d after c, to pieces_.
+  // Appends the curve from b to c, with a before b and d after c, to the pieces.
   void segment(eng::Vec2 a, eng::Vec2 b, eng::Vec2 c, eng::Vec2 d);
 
   bool active_ = false;
   eng::Vec2 touches_[4] = {};  // the last four at most, oldest first
   int touch_count_ = 0;
-  std::vector<eng::Vec2> pieces_;
+  // The pieces are its first count_ points; it only grows, so a touch's points are written in
+  // place rather than zeroed first.
+  std::vector<eng::Vec2> points_;
+  size_t count_ = 0;
 };
 
 // Places marks every `spacing` pixels along a polyline. The first mark after reset() comes
@@ -50,7 +55,7 @@ class Spacer {
   // the stroke the mark lies, and keeps the distance left to the next one. `spacing` is read
   // after every mark, so a caller may jitter it through the reference it passes.
   template <class Mark>
-  void walk(const std::vector<eng::Vec2>& line, const float& spacing, Mark&& mark) {
+  void walk(std::span<const eng::Vec2> line, const float& spacing, Mark&& mark) {
     // Held in locals while marks are laid, so they stay in registers.
     float to_next = to_next_, walked = walked_;
     for (size_t i = 1; i < line.size(); ++i) {

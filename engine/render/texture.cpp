@@ -18,21 +18,6 @@ std::unordered_map<uint32_t, Texture*>& registry() {
 uint32_t g_next_handle = 1;
 }  // namespace
 
-RectI RectI::united(const RectI& o) const {
-  if (empty()) return o;
-  if (o.empty()) return *this;
-  const int x0 = std::min(x, o.x), y0 = std::min(y, o.y);
-  const int x1 = std::max(x + w, o.x + o.w), y1 = std::max(y + h, o.y + o.h);
-  return {x0, y0, x1 - x0, y1 - y0};
-}
-
-RectI RectI::clipped(int width, int height) const {
-  const int x0 = std::max(x, 0), y0 = std::max(y, 0);
-  const int x1 = std::min(x + w, width), y1 = std::min(y + h, height);
-  if (x1 <= x0 || y1 <= y0) return {};
-  return {x0, y0, x1 - x0, y1 - y0};
-}
-
 std::shared_ptr<Texture> Texture::create(int w, int h, std::string name) {
   return from_image(Image::make(std::max(w, 0), std::max(h, 0)), std::move(name));
 }

@@ -4,6 +4,7 @@
 // copy is made, decoding its PNG file whenever they are needed. Each texture has a 32-bit handle that other
 // code (the nail canvas) uses to find it; handles are never reused.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -14,11 +15,23 @@
 
 namespace eng {
 
+// Inline: the canvas unites and clips a few of these for every touch.
 struct RectI {
   int x = 0, y = 0, w = 0, h = 0;  // pixels; y counts from the top row
   bool empty() const { return w <= 0 || h <= 0; }
-  RectI united(const RectI& o) const;
-  RectI clipped(int width, int height) const;
+  RectI united(const RectI& o) const {
+    if (empty()) return o;
+    if (o.empty()) return *this;
+    const int x0 = std::min(x, o.x), y0 = std::min(y, o.y);
+    const int x1 = std::max(x + w, o.x + o.w), y1 = std::max(y + h, o.y + o.h);
+    return {x0, y0, x1 - x0, y1 - y0};
+  }
+  RectI clipped(int width, int height) const {
+    const int x0 = std::max(x, 0), y0 = std::max(y, 0);
+    const int x1 = std::min(x + w, width), y1 = std::min(y + h, height);
+    if (x1 <= x0 || y1 <= y0) return {};
+    return {x0, y0, x1 - x0, y1 - y0};
+  }
 };
 
 class Texture {
