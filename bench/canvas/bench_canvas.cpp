@@ -16,7 +16,7 @@
 // Also timed: the row loops in each form this CPU runs (plain, SSE2, AVX2), and single frames of
 // a fast swipe for each tool. All on one thread. Ends with one row per target; exits 1 on a miss.
 //   bench_canvas [benchmark flags]
-//   bench_canvas --profile CASE [canvas|kernel|cairo]   one painter alone for 3 s, for a profiler
+//   bench_canvas --profile CASE [canvas|kernel|cairo [SECONDS]]   one painter alone (3 s), for a profiler
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
@@ -512,8 +512,8 @@ std::string fmt(const char* f, double v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // bench_canvas --profile CASE [canvas|kernel|cairo]: only that painter of that case, for three
-  // seconds, to look at under a profiler.
+  // bench_canvas --profile CASE [canvas|kernel|cairo [SECONDS]]: only that painter of that case, for
+  // three seconds or as many as given, to look at under a profiler or to set builds side by side.
   if (argc >= 3 && std::string(argv[1]) == "--profile") {
     const int c = std::clamp(std::atoi(argv[2]), 0, kCaseCount - 1);
     const std::string who = argc >= 4 ? argv[3] : "canvas";
@@ -523,7 +523,8 @@ int main(int argc, char** argv) {
     CanvasPainter canvas(c);
     int n = 0;
     double spent = 0;
-    for (const double t0 = thread_seconds(); thread_seconds() - t0 < 3; ++n) {
+    const double seconds = argc >= 5 ? std::max(0.05, std::atof(argv[4])) : 3;
+    for (const double t0 = thread_seconds(); thread_seconds() - t0 < seconds; ++n) {
       if (who == "canvas") {
         spent += canvas.pass();
         continue;
