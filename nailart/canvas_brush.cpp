@@ -781,12 +781,12 @@ void erase_row(uint8_t* dst, const uint8_t* cover, int n) { fast().rows.erase(ds
 // ---- stamps, erasing and composing ---------------------------------------------------------------
 
 eng::RectI lay_marks(Layer& dst, const Mark* marks, int count, const ComposeInto* then) {
-  ComposeInto checked;
-  if (then) {
-    checked = *then;
-    if (checked.copy && (checked.copy->width != checked.out->width || checked.copy->height != checked.out->height))
-      checked.copy = nullptr;
-    then = &checked;
+  // A copy of another size is left out. (Only then is `then` copied: the caller has just written
+  // it field by field, and reading it back whole would wait for those stores.)
+  if (then && then->copy && (then->copy->width != then->out->width || then->copy->height != then->out->height)) {
+    ComposeInto checked = *then;
+    checked.copy = nullptr;
+    return fast().lay_marks(dst, marks, count, &checked);
   }
   return fast().lay_marks(dst, marks, count, then);
 }
