@@ -118,6 +118,34 @@ bool core_kept(const Stamp& s) {
   return false;  // no full coverage
 }
 
+// Padded::pairs and paired of a padded picture, from the rows' spans and the w-wide picture.
+void pair_runs(Padded& p, const std::vector<RowSpan>& rows, int w, const uint8_t* px, int bpp) {
+  for (int y = p.row0; y < p.row1; ++y) {
+    const RowSpan& s = rows[static_cast<size_t>(y)];
+    if ((s.last - s.first) % 4 != 0 || s.first < 0 || s.last > w) return;  // no pairs
+  }
+  std::vector<Padded::Pair> left;  // runs left over: column in col0, row in row0
+  for (int y = p.row0; y < p.row1; ++y) {
+    const RowSpan& s = rows[static_cast<size_t>(y)];
+    const auto r = static_cast<uint16_t>(y - p.row0);
+    int c = s.first;
+    for (; c + 8 <= s.last; c += 8)
+      p.pairs.push_back({r, static_cast<uint16_t>(c), r, static_cast<uint16_t>(c + 4)});
+    if (c < s.last) left.push_back({r, static_cast<uint16_t>(c), 0, 0});
+  }
+  p.joined = static_cast<int>(p.pairs.size());
+  for (size_t i = 0; i < left.size(); i += 2) {
+    const Padded::Pair& b = left[std::min(i + 1, left.size() - 1)];
+    p.pairs.push_back({left[i].row0, left[i].col0, b.row0, b.col0});
+  }
+  p.paired.reserve(p.pairs.size() * 8 * bpp);
+  auto run = [&](int r, int c) {
+    const uint8_t* at = px + (static_cast<size_t>(p.row0 + r) * w + c) * bpp;
+    p.paired.insert(p.paired.end(), at, at + 4 * bpp);
+  };
+  for (const Padded::Pair& q : p.pairs) run(q.row0, q.col0), run(q.row1, q.col1);
+}
+
 // The padded copy of a w x h picture with `bpp` bytes a pixel (4 for stamps, 1 for coverage),
 // when it is narrow enough.
 Padded padded_rows(const std::vector<RowSpan>& rows, int w, int h, const uint8_t* px, int bpp) {
@@ -146,6 +174,7 @@ Padded padded_rows(const std::vector<RowSpan>& rows, int w, int h, const uint8_t
   }
   for (int y = y0; y < y1; ++y)
     std::memcpy(&p.px[row_bytes * (y - y0)], px + static_cast<size_t>(y) * w * bpp, static_cast<size_t>(w) * bpp);
+  pair_runs(p, rows, w, px, bpp);
   return p;
 }
 
@@ -294,11 +323,11 @@ inline bool paint_run(uint8_t* dst, const uint8_t* src, int n) {
 }
 inline bool erase_run(uint8_t* dst, const uint8_t* cover, int n) { return plain_erase(dst, cover, n); }
 // Padded rows laid whole: the empty pixels beside the steps leave the layer as it is.
-inline bool paint_rows(uint8_t* dst, ptrdiff_t stride, const uint8_t* src, int n, int rows, const uint8_t*) {
-  return rows_by_run<paint_run, 4>(dst, stride, src, n, rows);
+inline bool paint_rows(uint8_t* dst, ptrdiff_t stride, const Padded& p) {
+  return rows_by_run<paint_run, 4>(dst, stride, p.px.data(), p.width, p.row1 - p.row0);
 }
-inline bool erase_rows(uint8_t* dst, ptrdiff_t stride, const uint8_t* cover, int n, int rows, const uint8_t*) {
-  return rows_by_run<erase_run, 1>(dst, stride, cover, n, rows);
+inline bool erase_rows(uint8_t* dst, ptrdiff_t stride, const Padded& p) {
+  return rows_by_run<erase_run, 1>(dst, stride, p.px.data(), p.width, p.row1 - p.row0);
 }
 inline void atop_run(uint8_t* out, const uint8_t* base, const uint8_t* src, int n) {
   if (out != base) std::memcpy(out, base, static_cast<size_t>(n) * 4);
@@ -317,7 +346,7 @@ inline bool paint_compose_run(uint8_t*, const uint8_t*, int, const uint8_t*, uin
 inline bool erase_compose_run(uint8_t*, const uint8_t*, int, const uint8_t*, uint8_t*) { return false; }
 // No whole-rows steps of its own: compose_rows and lay_compose go row by row.
 inline bool one_layer_rows(const uint8_t*, const uint8_t*, uint8_t*, ptrdiff_t, int, int) { return false; }
-inline bool lay_compose_rows(bool, uint8_t*, ptrdiff_t, const uint8_t*, int, int, const uint8_t*, const uint8_t*, uint8_t*) { return false; }
+inline bool lay_compose_rows(bool, uint8_t*, ptrdiff_t, const Padded&, const uint8_t*, uint8_t*) { return false; }
 #include "nailart/canvas_kernels.inl"
 }  // namespace plain
 
@@ -425,18 +454,18 @@ inline bool erase_run(uint8_t* dst, const uint8_t* cover, int n) {
   return erase_from(dst, cover, 0, n, _mm_setzero_si128());
 }
 // Padded rows laid whole: the empty pixels beside the steps leave the layer as it is.
-inline bool paint_rows(uint8_t* dst, ptrdiff_t stride, const uint8_t* src, int n, int rows, const uint8_t*) {
-  return rows_by_run<paint_run, 4>(dst, stride, src, n, rows);
+inline bool paint_rows(uint8_t* dst, ptrdiff_t stride, const Padded& p) {
+  return rows_by_run<paint_run, 4>(dst, stride, p.px.data(), p.width, p.row1 - p.row0);
 }
-inline bool erase_rows(uint8_t* dst, ptrdiff_t stride, const uint8_t* cover, int n, int rows, const uint8_t*) {
-  return rows_by_run<erase_run, 1>(dst, stride, cover, n, rows);
+inline bool erase_rows(uint8_t* dst, ptrdiff_t stride, const Padded& p) {
+  return rows_by_run<erase_run, 1>(dst, stride, p.px.data(), p.width, p.row1 - p.row0);
 }
 // No fused runs of its own: laying and composing a piece go one after the other.
 inline bool paint_compose_run(uint8_t*, const uint8_t*, int, const uint8_t*, uint8_t*) { return false; }
 inline bool erase_compose_run(uint8_t*, const uint8_t*, int, const uint8_t*, uint8_t*) { return false; }
 // No whole-rows steps of its own: compose_rows and lay_compose go row by row.
 inline bool one_layer_rows(const uint8_t*, const uint8_t*, uint8_t*, ptrdiff_t, int, int) { return false; }
-inline bool lay_compose_rows(bool, uint8_t*, ptrdiff_t, const uint8_t*, int, int, const uint8_t*, const uint8_t*, uint8_t*) { return false; }
+inline bool lay_compose_rows(bool, uint8_t*, ptrdiff_t, const Padded&, const uint8_t*, uint8_t*) { return false; }
 #include "nailart/canvas_kernels.inl"
 
 }  // namespace sse2
@@ -689,16 +718,58 @@ inline bool lay_steps(uint8_t* __restrict dst, ptrdiff_t stride, const uint8_t* 
   }
   return !_mm256_testz_si256(diff, diff);
 }
-inline bool paint_rows(uint8_t* dst, ptrdiff_t stride, const uint8_t* src, int n, int rows, const uint8_t* steps) {
-  return lay_steps<true, false>(dst, stride, src, n, rows, steps, nullptr, nullptr);
+// Eight pixels from two runs of four, a's in the low half, and back.
+NAIL_STEP __m256i load2(const uint8_t* a, const uint8_t* b) { return _mm256_set_m128i(sse2::load4(b), sse2::load4(a)); }
+NAIL_STEP void store2(uint8_t* a, uint8_t* b, __m256i v) {
+  sse2::store4(a, _mm256_castsi256_si128(v));
+  sse2::store4(b, _mm256_extracti128_si256(v, 1));
 }
-inline bool erase_rows(uint8_t* dst, ptrdiff_t stride, const uint8_t* cover, int n, int rows, const uint8_t* steps) {
-  return lay_steps<false, false>(dst, stride, cover, n, rows, steps, nullptr, nullptr);
+// A picture's steps of paired runs (Padded::pairs) laid, as lay_steps lays its rows: a joined
+// step is read and written whole, the others from and to their two places. No two steps share a
+// pixel, and a run paired with itself comes out the same twice, so the steps go in any order.
+template <bool Stamp, bool Compose>
+inline bool lay_pairs(uint8_t* __restrict dst, ptrdiff_t stride, const Padded& p, const uint8_t* base, uint8_t* out) {
+  __m256i diff = _mm256_setzero_si256();
+  const uint8_t* src = p.paired.data();
+  constexpr int src_step = Stamp ? 32 : 8;
+  const Padded::Pair* q = p.pairs.data();
+  const int n = static_cast<int>(p.pairs.size());
+  auto lay = [&](__m256i d) { return Stamp ? over8(d, load8(src)) : erase8(d, src); };
+  // A pixel the layer covers fully shows as it is: only its alpha comes from the picture.
+  auto composed = [&](__m256i b, __m256i v) {
+    return _mm256_testc_si256(v, _mm256_set1_epi32(static_cast<int>(0xFF000000u))) ? atop8_opaque(b, v) : atop8_flat(b, v);
+  };
+  auto at = [&](int row, int col) { return row * stride + col * 4; };
+  for (int k = 0; k < p.joined; ++k, src += src_step) {
+    const ptrdiff_t o = at(q[k].row0, q[k].col0);
+    const __m256i d = load8(dst + o), v = lay(d);
+    store8(dst + o, v);
+    if (Compose) store8(out + o, composed(load8(base + o), v));
+    diff = _mm256_or_si256(diff, _mm256_xor_si256(v, d));
+  }
+  for (int k = p.joined; k < n; ++k, src += src_step) {
+    const ptrdiff_t o0 = at(q[k].row0, q[k].col0), o1 = at(q[k].row1, q[k].col1);
+    const __m256i d = load2(dst + o0, dst + o1), v = lay(d);
+    store2(dst + o0, dst + o1, v);
+    if (Compose) store2(out + o0, out + o1, composed(load2(base + o0, base + o1), v));
+    diff = _mm256_or_si256(diff, _mm256_xor_si256(v, d));
+  }
+  return !_mm256_testz_si256(diff, diff);
 }
-inline bool lay_compose_rows(bool stamp, uint8_t* dst, ptrdiff_t stride, const uint8_t* src, int n, int rows,
-                             const uint8_t* steps, const uint8_t* base, uint8_t* out) {
-  if (stamp) lay_steps<true, true>(dst, stride, src, n, rows, steps, base, out);
-  else lay_steps<false, true>(dst, stride, src, n, rows, steps, base, out);
+inline bool paint_rows(uint8_t* dst, ptrdiff_t stride, const Padded& p) {
+  if (!p.pairs.empty()) return lay_pairs<true, false>(dst, stride, p, nullptr, nullptr);
+  return lay_steps<true, false>(dst, stride, p.px.data(), p.width, p.row1 - p.row0, p.steps.data(), nullptr, nullptr);
+}
+inline bool erase_rows(uint8_t* dst, ptrdiff_t stride, const Padded& p) {
+  if (!p.pairs.empty()) return lay_pairs<false, false>(dst, stride, p, nullptr, nullptr);
+  return lay_steps<false, false>(dst, stride, p.px.data(), p.width, p.row1 - p.row0, p.steps.data(), nullptr, nullptr);
+}
+inline bool lay_compose_rows(bool stamp, uint8_t* dst, ptrdiff_t stride, const Padded& p, const uint8_t* base, uint8_t* out) {
+  const int rows = p.row1 - p.row0;
+  if (stamp && !p.pairs.empty()) lay_pairs<true, true>(dst, stride, p, base, out);
+  else if (!p.pairs.empty()) lay_pairs<false, true>(dst, stride, p, base, out);
+  else if (stamp) lay_steps<true, true>(dst, stride, p.px.data(), p.width, rows, p.steps.data(), base, out);
+  else lay_steps<false, true>(dst, stride, p.px.data(), p.width, rows, p.steps.data(), base, out);
   return true;
 }
 // Rows of paint alone composed, n pixels each (a multiple of 8): the steps of every row in one

@@ -57,6 +57,18 @@ struct Padded {
   // in pixels from the row's start: steps from the first on, eight pixels apart, up to the last,
   // which may overlap the one before it. The rest of the row is empty.
   std::vector<uint8_t> steps;
+  // The same coverage as eight-pixel steps made of two runs of four pixels, for loops that lay a
+  // step from two places: every run of four in the rows' spans lies in exactly one step. The first
+  // `joined` steps are two runs side by side in one row; in the rest, runs left over from rows of
+  // an odd number of runs go two by two (the last one left, if any, with itself). Per step the
+  // rows (from row0) and columns of its two runs, and `paired` holds its pixels (or coverage
+  // bytes) packed, the first run's then the second's. Empty when a span is not whole runs of four.
+  struct Pair {
+    uint16_t row0, col0, row1, col1;
+  };
+  std::vector<Pair> pairs;
+  int joined = 0;
+  std::vector<uint8_t> paired;  // 8 pixels (stamps) or 8 coverage bytes (masks) a step
 };
 
 // Round soft dab coverage for a diameter in canvas pixels: a size x size alpha mask whose centre is

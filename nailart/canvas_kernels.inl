@@ -3,10 +3,9 @@
 // AVX2), after defining that form's row loops:
 //   over_run(dst, src, n) and erase_run(dst, cover, n), which answer whether any byte changed, and
 //   atop_run(out, base, src, n), which writes base atop src into out (out may be base), and
-//   paint_rows(dst, stride, src, n, rows, steps) / erase_rows(dst, stride, cover, n, rows, steps),
-//   which lay `rows` padded rows of n pixels (a multiple of 8; steps as Padded::steps) and answer
-//   whether any byte changed, lay_compose_rows(...), which does the same and composes each row at
-//   once when the form has a step for it,
+//   paint_rows(dst, stride, padded) / erase_rows(dst, stride, padded), which lay a Padded picture's
+//   rows (row0 at dst) and answer whether any byte changed, lay_compose_rows(...), which does the
+//   same and composes at once when the form has a step for it,
 //   and compose_steps(base, layer_rows, layers, out, copy, n), which composes n pixels of a row.
 // Every form gives the plain loops' bytes, so these give the same bytes in every form.
 
@@ -134,16 +133,16 @@ inline bool sole_layer(const ComposeInto& then, const Layer& layer) {
   return found;
 }
 
-// Lays `rows` padded rows of n pixels (stamp pixels or cover bytes) at dst and composes each at
-// once from `base` into `out`, dst's layer being the only one that shows; every picture's rows
-// are `stride` bytes long. (A layer never written is transparent, and composing with it gives the
+// Lays a Padded picture's rows at dst (its row0 there) and composes them at once from `base` into
+// `out`, dst's layer being the only one that shows; every picture's rows are `stride` bytes long. (A layer never written is transparent, and composing with it gives the
 // starting picture: the same bytes as leaving it out.)
-inline void lay_compose(bool stamp, uint8_t* dst, ptrdiff_t stride, const uint8_t* src, int n, int rows, const uint8_t* steps,
-                        const uint8_t* base, uint8_t* out) {
-  if (lay_compose_rows(stamp, dst, stride, src, n, rows, steps, base, out)) return;
-  for (int r = 0; r < rows; ++r, dst += stride, base += stride, out += stride, src += stamp ? n * 4 : n, steps += 2) {
-    if (stamp) (void)paint_rows(dst, stride, src, n, 1, steps);
-    else (void)erase_rows(dst, stride, src, n, 1, steps);
+inline void lay_compose(bool stamp, uint8_t* dst, ptrdiff_t stride, const Padded& p, const uint8_t* base, uint8_t* out) {
+  if (lay_compose_rows(stamp, dst, stride, p, base, out)) return;
+  const int n = p.width;
+  const uint8_t* src = p.px.data();
+  for (int r = p.row0; r < p.row1; ++r, dst += stride, base += stride, out += stride, src += stamp ? n * 4 : n) {
+    if (stamp) (void)paint_run(dst, src, n);
+    else (void)erase_run(dst, src, n);
     const uint8_t* layer = dst;
     compose_steps(base, &layer, 1, out, nullptr, n);
   }
@@ -206,15 +205,13 @@ eng::RectI lay_small_marks(Layer& dst, const Mark* marks, int count, const Compo
       const bool lone = alone && !meets(before) && (!before.empty() || k + 1 == count || !meets(padded_rect(marks[k + 1])));
       before = {x0, top, x1 - x0, bottom - top};
       if (lone) {
-        lay_compose(m.stamp != nullptr, d, stride, p.px.data(), p.width, bottom - top, p.steps.data(), then->base->at(x, top),
-                    then->out->at(x, top));
+        lay_compose(m.stamp != nullptr, d, stride, p, then->base->at(x, top), then->out->at(x, top));
         stamped |= m.stamp != nullptr;
         rx0 = std::min(rx0, x), rx1 = std::max(rx1, x + p.width);  // the padded rows were composed
         ry0 = std::min(ry0, top), ry1 = std::max(ry1, bottom);
         continue;
       }
-      const bool any = m.stamp ? paint_rows(d, stride, p.px.data(), p.width, bottom - top, p.steps.data())
-                               : erase_rows(d, stride, p.px.data(), p.width, bottom - top, p.steps.data());
+      const bool any = m.stamp ? paint_rows(d, stride, p) : erase_rows(d, stride, p);
       stamped |= m.stamp != nullptr;
       rx0 = std::min(rx0, x0), rx1 = std::max(rx1, x1);
       ry0 = std::min(ry0, top), ry1 = std::max(ry1, bottom);
