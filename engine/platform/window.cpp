@@ -63,6 +63,11 @@ std::unique_ptr<Window> Window::create(const Def& def) {
       return nullptr;
     }
     SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
+    // Without a GPU, Mesa draws with its software rasteriser, which starts a thread per CPU and
+    // wakes them all for every frame: for frames this small the waking costs more than the extra
+    // threads draw (the idle menu took a fifth less CPU with four than with fifteen, and held 60
+    // frames a second at 1080x1920). Four, unless the user chose; other drivers ignore it.
+    SDL_setenv("LP_NUM_THREADS", "4", 0);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       log(std::string("Window: no video driver for a real window: ") + SDL_GetError());
       return nullptr;
