@@ -732,22 +732,23 @@ inline bool lay_pairs(uint8_t* __restrict dst, ptrdiff_t stride, const Padded& p
   __m256i diff = _mm256_setzero_si256();
   const uint8_t* src = p.paired.data();
   constexpr int src_step = Stamp ? 32 : 8;
+  // In locals: the layer's bytes are written through byte pointers, which may alias `p`.
   const Padded::Pair* q = p.pairs.data();
-  const int n = static_cast<int>(p.pairs.size());
+  const int n = static_cast<int>(p.pairs.size()), joined = p.joined;
   auto lay = [&](__m256i d) { return Stamp ? over8(d, load8(src)) : erase8(d, src); };
   // A pixel the layer covers fully shows as it is: only its alpha comes from the picture.
   auto composed = [&](__m256i b, __m256i v) {
     return _mm256_testc_si256(v, _mm256_set1_epi32(static_cast<int>(0xFF000000u))) ? atop8_opaque(b, v) : atop8_flat(b, v);
   };
   auto at = [&](int row, int col) { return row * stride + col * 4; };
-  for (int k = 0; k < p.joined; ++k, src += src_step) {
+  for (int k = 0; k < joined; ++k, src += src_step) {
     const ptrdiff_t o = at(q[k].row0, q[k].col0);
     const __m256i d = load8(dst + o), v = lay(d);
     store8(dst + o, v);
     if (Compose) store8(out + o, composed(load8(base + o), v));
     diff = _mm256_or_si256(diff, _mm256_xor_si256(v, d));
   }
-  for (int k = p.joined; k < n; ++k, src += src_step) {
+  for (int k = joined; k < n; ++k, src += src_step) {
     const ptrdiff_t o0 = at(q[k].row0, q[k].col0), o1 = at(q[k].row1, q[k].col1);
     const __m256i d = load2(dst + o0, dst + o1), v = lay(d);
     store2(dst + o0, dst + o1, v);
