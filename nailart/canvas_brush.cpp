@@ -642,8 +642,8 @@ NAIL_STEP void compose_steps(const uint8_t* base, const uint8_t* const* src, int
 // A piece of a mark's row laid and composed at once, the layer being the only one that shows: each
 // step goes on from its register into the picture; an opaque step is copied and takes the
 // picture's alpha bytes by one blend, and so does a step that comes out opaque (paint laid on
-// paint). Eight pixels or more, ending with an overlapping step as
-// paint_run does; shorter pieces are left to the caller.
+// paint). Eight pixels or more, ending with an overlapping step as paint_run does; shorter pieces
+// are left to the caller.
 NAIL_STEP bool paint_compose_run(uint8_t* __restrict dst, const uint8_t* __restrict src, int n, const uint8_t* base, uint8_t* out) {
   if (n < 8) return false;
   const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xFF000000u));

@@ -134,8 +134,9 @@ inline bool sole_layer(const ComposeInto& then, const Layer& layer) {
 }
 
 // Lays a Padded picture's rows at dst (its row0 there) and composes them at once from `base` into
-// `out`, dst's layer being the only one that shows; every picture's rows are `stride` bytes long. (A layer never written is transparent, and composing with it gives the
-// starting picture: the same bytes as leaving it out.)
+// `out`, dst's layer being the only one that shows; every picture's rows are `stride` bytes long.
+// (A layer never written is transparent, and composing with it gives the starting picture: the
+// same bytes as leaving it out.)
 inline void lay_compose(bool stamp, uint8_t* dst, ptrdiff_t stride, const Padded& p, const uint8_t* base, uint8_t* out) {
   if (lay_compose_rows(stamp, dst, stride, p, base, out)) return;
   const int n = p.width;
