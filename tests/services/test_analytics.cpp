@@ -9,7 +9,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 #include "build_settings.h"
 #include "engine/core/engine.h"
@@ -183,13 +182,24 @@ TEST_F(EventLogTest, TheDesktopAdaptersWriteOneJsonLinePerCall) {
 
 TEST_F(EventLogTest, TenThousandEventsWithAKillInTheMiddleLeaveOnlyWholeLines) {
   constexpr int kTotal = 10000;
+  // The child says when it is halfway and keeps writing; it never finishes more than kTotal - 1
+  // lines (then it waits), so the kill lands in the middle however late the parent gets to it.
+  int halfway[2];
+  ASSERT_EQ(::pipe(halfway), 0);
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
     EventLog log;
-    for (int i = 0;; ++i) log.Append({{"event", "spam"}, {"i", i}, {"pad", std::string(static_cast<size_t>(i % 97), 'x')}});
+    for (int i = 0; i < kTotal - 1; ++i) {
+      if (i == kTotal / 2) (void)!::write(halfway[1], "h", 1);
+      log.Append({{"event", "spam"}, {"i", i}, {"pad", std::string(static_cast<size_t>(i % 97), 'x')}});
+    }
+    for (;;) ::pause();
   }
-  while (lines_of(path).size() < kTotal / 2) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  char said = 0;
+  ASSERT_EQ(::read(halfway[0], &said, 1), 1);
+  ::close(halfway[0]);
+  ::close(halfway[1]);
   ::kill(child, SIGKILL);
   int status = 0;
   ::waitpid(child, &status, 0);
